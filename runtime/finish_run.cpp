@@ -1,0 +1,81 @@
+// The single path by which every run ends: normal end, run-time error, user break,
+// missing floating-point unit. Written once, in order; a second entry (a fault while
+// ending) goes straight to the exit with the status first recorded.
+#include <cerrno>
+
+#include "runtime/platform.h"
+#include "runtime/runtime_state.h"
+
+Termination RunEnd;
+
+namespace {
+
+constexpr int OutputHandle = 1;
+
+// "Runtime error NNN at XXXX:YYYY." CR LF: 14 + 3 + 4 + 4 + 1 + 4 + 1 + 2 characters.
+constexpr int MessageLength = 33;
+
+void PutHex4(char* out, uint16_t value) {
+  constexpr char Digits[] = "0123456789ABCDEF";
+  for (int i = 3; i >= 0; --i, value >>= 4) out[i] = Digits[value & 0xF];
+}
+
+int ComposeMessage(char (&message)[MessageLength], uint8_t code, ErrorLocation location) {
+  constexpr char Lead[] = "Runtime error ";
+  constexpr char At[] = " at ";
+  int n = 0;
+  for (char c : Lead) if (c) message[n++] = c;
+  message[n++] = static_cast<char>('0' + code / 100);
+  message[n++] = static_cast<char>('0' + code / 10 % 10);
+  message[n++] = static_cast<char>('0' + code % 10);
+  for (char c : At) if (c) message[n++] = c;
+  PutHex4(message + n, location.first);
+  n += 4;
+  message[n++] = ':';
+  PutHex4(message + n, location.second);
+  n += 4;
+  message[n++] = '.';
+  message[n++] = '\r';
+  message[n++] = '\n';
+  return n;
+}
+
+} // namespace
+
+void FinishRun(uint16_t status, const ErrorLocation* location) {
+  if (RunEnd.entered) platform::Exit(RunEnd.status & 0xFF);
+  RunEnd.entered = true;
+
+  // 1. Record the status and the location.
+  RunEnd.status = status;
+  RunEnd.hasLocation = location != nullptr;
+  if (location != nullptr) RunEnd.location = *location;
+
+  // 2. Close the standard channels. A failed write-out loses the report, so a run that
+  // was ending normally ends with that failure instead of reporting success.
+  const uint16_t writeOutError = CloseStandardChannels();
+  if (writeOutError != 0 && RunEnd.status == 0) {
+    RunEnd.status = writeOutError;
+    RunEnd.hasLocation = true;
+    RunEnd.location = FinalWriteOutSite;
+  }
+
+  // 3. Put back the handlers that were in force before start-up.
+  platform::RestoreHandlers();
+
+  // 4. The message, unbuffered, one character at a time; its failures go unreported.
+  if (RunEnd.hasLocation) {
+    char message[MessageLength];
+    const int length = ComposeMessage(message, static_cast<uint8_t>(RunEnd.status), RunEnd.location);
+    static_assert(sizeof(message) == MessageLength);
+    for (int i = 0; i < length; ++i) {
+      while (platform::Write(OutputHandle, message + i, 1) == -EINTR) {
+      }
+    }
+  }
+
+  // 5. End the process.
+  platform::Exit(RunEnd.status & 0xFF);
+}
+
+void FailWithRuntimeError(uint16_t code, ErrorLocation location) { FinishRun(code, &location); }

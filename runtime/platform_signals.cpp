@@ -1,0 +1,119 @@
+// Signals: user break (SIGINT), arithmetic faults (SIGFPE), broken pipes (SIGPIPE) and
+// file size limits (SIGXFSZ).
+//
+// The break handler only records the break and gives SIGINT back its default action, so
+// a second break ends a run that is stuck; the run-time acts on the record after the
+// system call in progress. A fault cannot resume, so its handler ends the run through
+// FailWithRuntimeError, which makes only async-signal-safe calls (write, sigaction,
+// _exit). SIGPIPE and SIGXFSZ are ignored: a write into a closed pipe or past the limit
+// is a failed write with an error number.
+#include <csignal>
+#include <cstdint>
+#include <ucontext.h>
+
+#include "runtime/platform.h"
+#include "runtime/runtime.h"
+
+extern "C" const char __executable_start[];
+extern "C" const char etext[];
+
+namespace platform {
+
+namespace {
+
+volatile sig_atomic_t BreakPending = 0;
+
+struct SavedHandlers {
+  bool installed;
+  struct sigaction interrupt;
+  struct sigaction arithmetic;
+};
+SavedHandlers Saved;
+
+// x87 status-word exception bits.
+constexpr uint16_t InvalidOperation = 0x0001;
+constexpr uint16_t ZeroDivide = 0x0004;
+constexpr uint16_t Overflow = 0x0008;
+
+void OnBreak(int) {
+  BreakPending = 1;
+  signal(SIGINT, SIG_DFL);
+}
+
+// The offset of `address` within the executable's code as a pair (high and low 16 bits).
+// Code outside it (a shared library) has no fixed offset and gives 0000:0000.
+ErrorLocation LocationOf(uintptr_t address) {
+  const uintptr_t start = reinterpret_cast<uintptr_t>(__executable_start);
+  const uintptr_t end = reinterpret_cast<uintptr_t>(etext);
+  if (address < start || address >= end) return ErrorLocation{0, 0};
+  const uintptr_t offset = address - start;
+  return ErrorLocation{static_cast<uint16_t>(offset >> 16), static_cast<uint16_t>(offset)};
+}
+
+void OnArithmeticFault(int, siginfo_t* info, void* context) {
+  const ucontext_t* uc = static_cast<const ucontext_t*>(context);
+  if (info->si_code == FPE_INTDIV || info->si_code == FPE_INTOVF) {
+    FailWithRuntimeError(DivisionByZero, LocationOf(reinterpret_cast<uintptr_t>(info->si_addr)));
+  }
+  // An x87 trap: the unmasked exceptions that are raised, and the address of the
+  // instruction that raised them (the unit's own record, not the waiting instruction).
+  uint16_t raised = 0;
+  uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
+  if (uc->uc_mcontext.fpregs != nullptr) {
+    const auto* fpu = uc->uc_mcontext.fpregs;
+    raised = static_cast<uint16_t>(fpu->swd & ~fpu->cwd & 0x3F);
+    address = static_cast<uintptr_t>(fpu->rip);
+  }
+  uint16_t code = InvalidFloatingPointOperation;
+  if (raised & InvalidOperation) {
+    code = InvalidFloatingPointOperation;
+  } else if (raised & ZeroDivide) {
+    code = DivisionByZero;
+  } else if (raised & Overflow) {
+    code = FloatingPointOverflow;
+  } else if (info->si_code == FPE_FLTDIV) {
+    code = DivisionByZero;
+  } else if (info->si_code == FPE_FLTOVF) {
+    code = FloatingPointOverflow;
+  }
+  FailWithRuntimeError(code, LocationOf(address));
+}
+
+} // namespace
+
+void InstallHandlers() {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+
+  // A break handler only where breaks were not ignored (a background job keeps them
+  // ignored). No SA_RESTART: a call blocked when the break arrives returns.
+  sigaction(SIGINT, nullptr, &Saved.interrupt);
+  if (Saved.interrupt.sa_handler != SIG_IGN) {
+    action.sa_handler = OnBreak;
+    action.sa_flags = 0;
+    sigaction(SIGINT, &action, nullptr);
+  }
+
+  action.sa_sigaction = OnArithmeticFault;
+  action.sa_flags = SA_SIGINFO | SA_NODEFER;
+  sigaction(SIGFPE, &action, &Saved.arithmetic);
+
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  Saved.installed = true;
+}
+
+void RestoreHandlers() {
+  if (!Saved.installed) return;
+  Saved.installed = false;
+  sigaction(SIGINT, &Saved.interrupt, nullptr);
+  sigaction(SIGFPE, &Saved.arithmetic, nullptr);
+}
+
+bool TakeUserBreak() {
+  if (BreakPending == 0) return false;
+  BreakPending = 0;
+  return true;
+}
+
+} // namespace platform

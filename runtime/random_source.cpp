@@ -1,0 +1,20 @@
+// The 32-bit linear congruential generator, seeded once per run from the time of day.
+#include "runtime/platform.h"
+#include "runtime/runtime.h"
+
+uint32_t GeneratorState;
+
+// Low 16 bits: hours and minutes; high 16 bits: seconds and hundredths.
+void SeedFromClock() {
+  const platform::TimeOfDay now = platform::ReadClock();
+  const uint32_t high = static_cast<uint32_t>(now.seconds) * 256u + now.hundredths;
+  const uint32_t low = static_cast<uint32_t>(now.hours) * 256u + now.minutes;
+  GeneratorState = high * 65536u + low;
+}
+
+Extended NextUniform() {
+  GeneratorState = GeneratorState * 134775813u + 1u; // mod 2^32
+  // (s + 2^31) / 2^32 for the state read as signed s: exact, as every step is.
+  const int32_t s = static_cast<int32_t>(GeneratorState);
+  return (static_cast<Extended>(s) + 0x1p31L) * 0x1p-32L;
+}

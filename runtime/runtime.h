@@ -1,0 +1,107 @@
+// Run-time services used by the program's own logic: start-up, the text channel on
+// standard output, the I/O check, the typed file, the random source and termination.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/extended.h"
+
+// ---- Errors and termination ----------------------------------------------------------
+
+// A fixed pair naming a check site or a faulting operation, printed as XXXX:YYYY.
+struct ErrorLocation {
+  uint16_t first;
+  uint16_t second;
+};
+
+// Run-time error codes of the run-time itself (system error numbers are below 100).
+inline constexpr uint16_t ShortWrite = 101;
+inline constexpr uint16_t FileNotAssigned = 102;
+inline constexpr uint16_t FileNotOpen = 103;
+inline constexpr uint16_t DivisionByZero = 200;
+inline constexpr uint16_t FloatingPointOverflow = 205;
+inline constexpr uint16_t InvalidFloatingPointOperation = 207;
+inline constexpr uint16_t UserBreakStatus = 255;
+
+// Code of the last failed I/O operation; 0 means none. Sticky: never cleared in a run.
+extern uint16_t PendingIoError;
+
+// The write-out of standard output when the run ends.
+inline constexpr ErrorLocation FinalWriteOutSite{0x0003, 0x0001};
+
+void Startup();
+// Ends the run: writes out standard output, restores the platform handlers, prints the
+// run-time error message when `location` is not null, and exits with the low 8 bits of
+// `status`. Re-entry goes straight to the exit with the status first recorded.
+[[noreturn]] void FinishRun(uint16_t status, const ErrorLocation* location);
+[[noreturn]] void FailWithRuntimeError(uint16_t code, ErrorLocation location);
+// Ends the run with a run-time error at `site` when PendingIoError is set.
+void CheckIo(ErrorLocation site);
+
+// Maps a platform errno to the program's error number (see the table in the README).
+uint16_t ErrorNumberFromErrno(int error);
+
+// ---- Standard output text channel ----------------------------------------------------
+
+// A label of up to 255 characters.
+struct TextView {
+  const char* chars;
+  uint8_t length;
+};
+
+template <unsigned N>
+constexpr TextView Text(const char (&literal)[N]) {
+  static_assert(N - 1 <= 255, "a short string holds at most 255 characters");
+  return TextView{literal, static_cast<uint8_t>(N - 1)};
+}
+
+// Each does nothing while PendingIoError is set.
+void WriteSpaces(int count);
+void WriteCharacters(const char* chars, int count);
+void WriteTextField(TextView text, int width);
+void EndLine();
+
+// ---- Typed file ----------------------------------------------------------------------
+
+enum class FileState : uint8_t { Unbound = 0, Closed, Open };
+
+// A bound name is cut at its first NUL and at 79 characters.
+inline constexpr int BoundNameCapacity = 79;
+
+struct FileVariable {
+  FileState state;
+  int handle;
+  uint16_t recordSize;
+  char name[BoundNameCapacity + 1];
+};
+
+// A string variable of up to 255 characters.
+struct ShortString {
+  uint8_t length;
+  char chars[255];
+};
+
+void AssignShortString(ShortString& target, TextView text);
+// Bind: no system call; the file becomes closed.
+void BindFile(FileVariable& file, const ShortString& name, uint16_t recordSize);
+// Each leaves a code in PendingIoError on failure and does nothing while one is set.
+void CreateFile(FileVariable& file);
+void WriteRecord(FileVariable& file, const void* record);
+void CloseFile(FileVariable& file);
+
+// ---- Random source -------------------------------------------------------------------
+
+extern uint32_t GeneratorState;
+
+void SeedFromClock();
+// Advances the state, then returns it with the top bit inverted, divided by 2^32:
+// a multiple of 2^-32 in [0, 1 - 2^-32].
+Extended NextUniform();
+
+// ---- Floating-point unit -------------------------------------------------------------
+
+// Masks every exception, extended precision, round to nearest; returns the control
+// setting to hand back to LeaveMaskedArithmetic, which clears the exception flags and
+// then restores it.
+uint16_t EnterMaskedArithmetic();
+void LeaveMaskedArithmetic(uint16_t saved);

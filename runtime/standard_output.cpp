@@ -1,0 +1,70 @@
+// The text channel on handle 1 and the (never read) channel on handle 0.
+//
+// Invariant: 0 <= fill < TextBufferSize between operations; a full buffer is written out
+// at once. Every text operation does nothing while PendingIoError is set.
+#include "runtime/platform.h"
+#include "runtime/runtime_state.h"
+
+TextChannel StandardOutput;
+bool StandardInputOpen;
+
+namespace {
+
+constexpr int OutputHandle = 1;
+
+// Hands the buffered bytes to the system in one call and empties the buffer. Returns
+// the error number of a failed or (in file mode) short write, else 0.
+uint16_t WriteOut() {
+  const long count = StandardOutput.fill;
+  StandardOutput.fill = 0;
+  if (count == 0) return 0;
+  const long result = SystemWrite(OutputHandle, StandardOutput.buffer, count);
+  if (result < 0) return static_cast<uint16_t>(-result);
+  // A device may take less than it was given; a file or pipe may not.
+  if (result < count && StandardOutput.mode == ChannelMode::File) return ShortWrite;
+  return 0;
+}
+
+void Put(char c) {
+  StandardOutput.buffer[StandardOutput.fill++] = c;
+  if (StandardOutput.fill == TextBufferSize) PendingIoError = WriteOut();
+}
+
+} // namespace
+
+void OpenStandardChannels() {
+  StandardInputOpen = true;
+  StandardOutput.mode =
+      platform::IsCharacterDevice(OutputHandle) ? ChannelMode::Device : ChannelMode::File;
+  StandardOutput.fill = 0;
+  StandardOutput.open = true;
+}
+
+uint16_t CloseStandardChannels() {
+  StandardInputOpen = false;
+  if (!StandardOutput.open) return 0;
+  // Written out whatever the sticky code says, so the report precedes any message.
+  const uint16_t error = WriteOut();
+  StandardOutput.open = false;
+  return error;
+}
+
+void WriteSpaces(int count) {
+  for (int i = 0; i < count && PendingIoError == 0; ++i) Put(' ');
+}
+
+void WriteCharacters(const char* chars, int count) {
+  for (int i = 0; i < count && PendingIoError == 0; ++i) Put(chars[i]);
+}
+
+void WriteTextField(TextView text, int width) {
+  if (width > text.length) WriteSpaces(width - text.length);
+  WriteCharacters(text.chars, text.length);
+}
+
+void EndLine() {
+  WriteCharacters("\r\n", 2);
+  if (PendingIoError == 0 && StandardOutput.mode == ChannelMode::Device) {
+    PendingIoError = WriteOut();
+  }
+}

@@ -1,0 +1,72 @@
+// A file of fixed-size records: bind, create, write one record, close. Every failure is
+// left in PendingIoError for the check that follows the statement.
+#include <cstring>
+
+#include "runtime/runtime_state.h"
+
+namespace {
+
+// Handles the run-time never closes at the system level.
+constexpr int LastStandardHandle = 2;
+
+bool Failed(long result) {
+  if (result >= 0) return false;
+  PendingIoError = static_cast<uint16_t>(-result);
+  return true;
+}
+
+} // namespace
+
+void AssignShortString(ShortString& target, TextView text) {
+  target.length = text.length;
+  std::memcpy(target.chars, text.chars, text.length);
+}
+
+void BindFile(FileVariable& file, const ShortString& name, uint16_t recordSize) {
+  std::memset(&file, 0, sizeof file);
+  int length = 0;
+  while (length < name.length && length < BoundNameCapacity && name.chars[length] != '\0') {
+    file.name[length] = name.chars[length];
+    ++length;
+  }
+  file.name[length] = '\0';
+  file.recordSize = recordSize;
+  file.handle = -1;
+  file.state = FileState::Closed;
+}
+
+void CreateFile(FileVariable& file) {
+  if (PendingIoError != 0) return;
+  if (file.state == FileState::Unbound) {
+    PendingIoError = FileNotAssigned;
+    return;
+  }
+  if (file.state == FileState::Open) CloseFile(file);
+  if (PendingIoError != 0) return;
+  const long handle = SystemCreate(file.name);
+  if (Failed(handle)) return;
+  file.handle = static_cast<int>(handle);
+  file.state = FileState::Open;
+}
+
+void WriteRecord(FileVariable& file, const void* record) {
+  if (PendingIoError != 0) return;
+  if (file.state != FileState::Open) {
+    PendingIoError = FileNotOpen;
+    return;
+  }
+  const long written = SystemWrite(file.handle, record, file.recordSize);
+  if (Failed(written)) return;
+  if (written < file.recordSize) PendingIoError = ShortWrite;
+}
+
+void CloseFile(FileVariable& file) {
+  if (PendingIoError != 0) return;
+  if (file.state != FileState::Open) {
+    PendingIoError = FileNotOpen;
+    return;
+  }
+  file.state = FileState::Closed;
+  if (file.handle > LastStandardHandle) Failed(SystemClose(file.handle));
+  file.handle = -1;
+}

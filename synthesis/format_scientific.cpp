@@ -1,0 +1,167 @@
+// Scientific notation of an extended value with 1 to 18 significant digits.
+//
+// The value is scaled by a power of ten to an integer of 18 digits, whose decimal string
+// is then rounded half-up to the requested digits. The power is built from a table of
+// the extended values nearest to 10^(8 * 2^k), so the 18 digits are those of the scaled
+// extended value, not of the exact decimal expansion.
+#include "synthesis/format_scientific.h"
+
+#include "runtime/runtime.h"
+#include "synthesis/synthesis.h"
+
+namespace {
+
+constexpr int StringDigits = 18;
+
+// 10^(8 * 2^k) for k = 0..9, each the nearest extended value (10^8 and 10^16 exact).
+constexpr Extended PowerTable[] = {
+    0xBEBC200000000000p-37L,    // 10^8
+    0x8E1BC9BF04000000p-10L,    // 10^16
+    0x9DC5ADA82B70B59Ep+43L,    // 10^32
+    0xC2781F49FFCFA6D5p+149L,   // 10^64
+    0x93BA47C980E98CE0p+362L,   // 10^128
+    0xAA7EEBFB9DF9DE8Ep+787L,   // 10^256
+    0xE319A0AEA60E91C7p+1637L,  // 10^512
+    0xC976758681750C17p+3338L,  // 10^1024
+    0x9E8B3B5DC53D5DE5p+6740L,  // 10^2048
+    0xC46052028A20979Bp+13543L, // 10^4096
+};
+constexpr Extended PowerOf4096 = PowerTable[9];
+constexpr Extended SmallPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
+// v * 10^n, in the order that fixes each rounding: one step of 10^4096 when |n| > 4096,
+// then p = 10^(|n| mod 8) times the table entries for the set bits of |n| div 8, lowest
+// first; then one multiplication or division by p.
+Extended ScaleByPowerOfTen(Extended v, int n) {
+  if (n > 4096) {
+    v *= PowerOf4096;
+    n -= 4096;
+  } else if (n < -4096) {
+    v /= PowerOf4096;
+    n += 4096;
+  }
+  if (n == 0) return v;
+  const unsigned m = static_cast<unsigned>(n < 0 ? -n : n);
+  Extended p = SmallPowers[m % 8];
+  unsigned bits = m / 8; // m <= 4096, so bits <= 512: at most bit 9
+  for (int k = 0; bits != 0; ++k, bits >>= 1) {
+    if (bits & 1) p *= PowerTable[k];
+  }
+  return n > 0 ? v * p : v / p;
+}
+
+// Nearest integer, ties to even (the unit's rounding, set by the caller).
+Extended RoundToInteger(Extended v) {
+  __asm__("frndint" : "+t"(v));
+  return v;
+}
+
+int64_t ToInteger(Extended v) {
+  int64_t result;
+  __asm__("fistpll %0" : "=m"(result) : "t"(v) : "st");
+  return result;
+}
+
+int Emit(char (&text)[ScientificTextCapacity], bool negative, const char* digitString,
+         int length, int digits, int exponent) {
+  int n = 0;
+  text[n++] = negative ? '-' : ' ';
+  text[n++] = length > 0 ? digitString[0] : '0';
+  if (digits > 1) {
+    text[n++] = '.';
+    for (int i = 1; i < digits; ++i) text[n++] = i < length ? digitString[i] : '0';
+  }
+  text[n++] = 'E';
+  text[n++] = exponent >= 0 ? '+' : '-';
+  unsigned magnitude = static_cast<unsigned>(exponent >= 0 ? exponent : -exponent);
+  for (int i = 3; i >= 0; --i, magnitude /= 10) text[n + i] = static_cast<char>('0' + magnitude % 10);
+  return n + 4;
+}
+
+int CopyText(char (&text)[ScientificTextCapacity], const char* word) {
+  int n = 0;
+  while (word[n] != '\0') {
+    text[n] = word[n];
+    ++n;
+  }
+  return n;
+}
+
+int Convert(Extended value, int digits, char (&text)[ScientificTextCapacity]) {
+  const ExtendedBits bits = BitsOf(value);
+  const bool negative = (bits.signExponent & 0x8000) != 0;
+  const int exponentField = bits.signExponent & 0x7FFF;
+
+  char digitString[StringDigits];
+  int length = 0;
+  int exponent = 0;
+
+  // 1. Special values, judged on the 80-bit form.
+  if (exponentField == 0x7FFF) {
+    if ((bits.significand >> 48) != 0x8000) return CopyText(text, "NAN");
+    return CopyText(text, negative ? "-INF" : "INF");
+  }
+  if (exponentField != 0) {
+    // 2. Decimal exponent estimate: upper 16 bits of the signed product e * 19728.
+    const int32_t e = exponentField - 16383;
+    exponent = static_cast<int16_t>(static_cast<uint32_t>(e * 19728) >> 16);
+
+    // 3. Scale to (about) 18 integer digits and round to an integer.
+    const Extended magnitude = negative ? -value : value;
+    Extended v = RoundToInteger(ScaleByPowerOfTen(magnitude, 17 - exponent));
+
+    // 4. The estimate may be one too low.
+    if (v >= 1e18L) {
+      v = v / 10;
+      ++exponent;
+    }
+
+    // 5. Eighteen decimal digits, most significant first.
+    uint64_t integer = static_cast<uint64_t>(ToInteger(v));
+    for (int i = StringDigits - 1; i >= 0; --i, integer /= 10) {
+      digitString[i] = static_cast<char>('0' + integer % 10);
+    }
+    length = StringDigits;
+
+    // 6. Round half-up to the requested digits; a digit that becomes 10 is dropped.
+    if (digits < StringDigits) {
+      const bool carry = digitString[digits] >= '5';
+      length = digits;
+      if (carry) {
+        int position = digits - 1;
+        while (position >= 0 && digitString[position] == '9') length = position--;
+        if (position >= 0) {
+          ++digitString[position];
+        } else {
+          digitString[0] = '1';
+          length = 1;
+          ++exponent;
+        }
+      }
+    }
+  }
+
+  // 7. Sign, first digit, point and further digits, exponent.
+  return Emit(text, negative, digitString, length, digits, exponent);
+}
+
+} // namespace
+
+int FormatScientific(Extended value, int digits, char (&text)[ScientificTextCapacity]) {
+  if (digits < 1) digits = 1;
+  if (digits > StringDigits) digits = StringDigits;
+  const uint16_t saved = EnterMaskedArithmetic();
+  const int length = Convert(value, digits, text);
+  LeaveMaskedArithmetic(saved);
+  return length;
+}
+
+void WriteRealField(Extended value, int width) {
+  int digits = width - 8;
+  if (digits < 2) digits = 2;
+  if (digits > StringDigits) digits = StringDigits;
+  char text[ScientificTextCapacity];
+  const int length = FormatScientific(value, digits, text);
+  if (width > length) WriteSpaces(width - length);
+  WriteCharacters(text, length);
+}

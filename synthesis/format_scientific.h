@@ -1,0 +1,16 @@
+// Scientific notation of an extended value: [sign][d].[d...]E[+-]dddd.
+#pragma once
+
+#include "runtime/extended.h"
+
+// Longest text: sign, 18 digits, point, "E", exponent sign, 4 exponent digits = 26.
+inline constexpr int ScientificTextCapacity = 1 + 18 + 1 + 1 + 1 + 4;
+
+// Writes the text of `value` with `digits` significant digits (1-18) into `text` and
+// returns its length: digits + 8 for digits > 1, 7 for digits = 1, or 3-4 for NAN, INF
+// and -INF. Never traps: the unit is masked for the duration and restored afterwards.
+int FormatScientific(Extended value, int digits, char (&text)[ScientificTextCapacity]);
+
+// Writes `value` right-justified in `width` characters on standard output with
+// width - 8 significant digits (2 to 18).
+void WriteRealField(Extended value, int width);

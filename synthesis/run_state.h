@@ -1,0 +1,48 @@
+// The program-wide run state. All zero until the run sequence fills it; read-only from
+// the report on.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/runtime.h"
+
+inline constexpr int16_t SampleCapacity = 100;
+
+// An array indexed First..Last, as the run sequence counts.
+template <typename T, int First, int Last>
+struct IndexedArray {
+  static_assert(First <= Last);
+  T cell[Last - First + 1];
+  T& operator[](int index) { return cell[index - First]; }
+  const T& operator[](int index) const { return cell[index - First]; }
+};
+
+using SampleArray = IndexedArray<double, 1, SampleCapacity>;
+
+extern int16_t SampleCount; // 41 once set; never above SampleCapacity
+extern double XMin;
+extern double XMax;
+extern SampleArray X; // entries 1..SampleCount filled, the rest stay 0.0
+extern SampleArray Y;
+extern int16_t SampleIndex; // shared by both loops of the run sequence
+extern double Noise;
+extern double Variance;    // sum of Noise^2 during the noise loop, then the variance
+extern double Expectation; // sum of Noise during the noise loop, then the mean
+
+// The sample file's record: two little-endian doubles, 16 bytes.
+struct SamplePoint {
+  double x;
+  double y;
+};
+static_assert(sizeof(SamplePoint) == 16);
+
+extern ShortString DataFileName;
+extern FileVariable DataFile;
+extern SamplePoint PointBuffer;
+
+// The extended constants nearest to 0.1 and 0.075.
+inline constexpr Extended ModelScale = 0xCCCCCCCCCCCCCCCDp-67L;
+inline constexpr Extended NoiseAmplitude = 0x999999999999999Ap-67L;
+
+// Zeroes the run state and the file state.
+void ClearRunState();

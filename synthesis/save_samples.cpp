@@ -1,0 +1,22 @@
+// "TEST.DTA": one 16-byte record per sample, in index order, nothing else. 41 separate
+// writes reach the system; each statement is checked.
+#include "synthesis/run_state.h"
+#include "synthesis/synthesis.h"
+
+void SaveSamples() {
+  AssignShortString(DataFileName, Text("TEST.DTA"));
+  BindFile(DataFile, DataFileName, sizeof(SamplePoint));
+  CreateFile(DataFile);
+  CheckIo(CreateDataFileSite);
+
+  const int16_t last = SampleCount;
+  for (int16_t i = 1; i <= last; ++i) {
+    PointBuffer.x = X[i];
+    PointBuffer.y = Y[i];
+    WriteRecord(DataFile, &PointBuffer);
+    CheckIo(WriteRecordSite);
+  }
+
+  CloseFile(DataFile);
+  CheckIo(CloseDataFileSite);
+}

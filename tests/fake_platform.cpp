@@ -1,0 +1,84 @@
+#include "tests/fake_platform.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace fake {
+namespace {
+Platform state;
+std::vector<const char*> environ;
+int nextHandle = 3;
+bool breakPending = false;
+
+long Take(std::deque<long>& script, long otherwise) {
+  if (script.empty()) return otherwise;
+  long result = script.front();
+  script.pop_front();
+  return result;
+}
+} // namespace
+
+Platform& Reset() {
+  state = Platform{};
+  nextHandle = 3;
+  breakPending = false;
+  return state;
+}
+
+Platform& Current() { return state; }
+
+} // namespace fake
+
+namespace platform {
+
+TimeOfDay ReadClock() { return fake::state.clock; }
+
+long Write(int handle, const void* bytes, size_t count) {
+  fake::state.writes.emplace_back(handle, count);
+  long result = fake::Take(fake::state.writeResults, static_cast<long>(count));
+  if (result > 0 && handle >= 0 && handle < 8) {
+    fake::state.output[handle].append(static_cast<const char*>(bytes),
+                                      static_cast<size_t>(result));
+  }
+  if (fake::state.breakAfterWrites >= 0 &&
+      static_cast<int>(fake::state.writes.size()) == fake::state.breakAfterWrites) {
+    fake::breakPending = true;
+  }
+  return result;
+}
+
+long CreateFile(const char* name) {
+  fake::state.created.emplace_back(name);
+  return fake::Take(fake::state.createResults, fake::nextHandle++);
+}
+
+long Close(int handle) {
+  fake::state.closed.push_back(handle);
+  return fake::Take(fake::state.closeResults, 0);
+}
+
+bool IsCharacterDevice(int) { return fake::state.characterDevice; }
+
+const char* const* Environment() {
+  fake::environ.clear();
+  for (const std::string& entry : fake::state.environment) fake::environ.push_back(entry.c_str());
+  fake::environ.push_back(nullptr);
+  return fake::environ.data();
+}
+
+void InstallHandlers() { fake::state.handlersInstalled = true; }
+void RestoreHandlers() { fake::state.handlersRestored = true; }
+
+bool TakeUserBreak() {
+  bool pending = fake::breakPending;
+  fake::breakPending = false;
+  return pending;
+}
+
+uint16_t FpuControl() { return fake::state.fpuControl; }
+void SetFpuControl(uint16_t control) { fake::state.fpuControl = control; }
+void ClearFpuExceptions() {}
+
+void Exit(int status) { throw fake::ProcessExit{status}; }
+
+} // namespace platform

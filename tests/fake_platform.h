@@ -1,0 +1,42 @@
+// A scripted platform for unit tests: the clock, handle 1's device query, system call
+// results and the bytes written are all under the test's control. Exit throws
+// ProcessExit so a test can observe the end of a run.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "runtime/platform.h"
+
+namespace fake {
+
+struct ProcessExit {
+  int status;
+};
+
+// One scripted system-call result: >= 0 a byte count (write) or handle (create),
+// < 0 -errno. Unscripted calls succeed in full.
+struct Platform {
+  platform::TimeOfDay clock{};
+  bool characterDevice = false;
+  std::vector<std::string> environment;  // entries "NAME=value"
+  std::deque<long> writeResults;         // consumed by each Write, in order
+  std::deque<long> createResults;
+  std::deque<long> closeResults;
+  int breakAfterWrites = -1;             // a user break arrives after this many writes
+  std::string output[8];                 // bytes accepted, per handle
+  std::vector<std::pair<int, size_t>> writes;  // (handle, count asked) per call
+  std::vector<std::string> created;
+  std::vector<int> closed;
+  uint16_t fpuControl = 0x037F;
+  bool handlersInstalled = false;
+  bool handlersRestored = false;
+};
+
+// Reset to a fresh platform; returns it for scripting.
+Platform& Reset();
+Platform& Current();
+
+} // namespace fake
