@@ -1,1 +1,106 @@
-#include <gtest/gtest.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "runtime/runtime_state.h"
+#include "tests/unit/harness.h"
+
+namespace {
+void Write(const std::string& text) { WriteCharacters(text.data(), static_cast<int>(text.size())); }
+} // namespace
+
+using FinishRunTest = StartedRun;
+
+TEST_F(FinishRunTest, EndsWithTheStatusAndTheMessageAfterTheBufferedText) {
+  struct Case {
+    uint16_t status;
+    ErrorLocation location;
+    int exit;
+    const char* message;
+  };
+  const Case cases[] = {
+      {2, {0x0002, 0x0001}, 2, "Runtime error 002 at 0002:0001.\r\n"},
+      {101, {0x0002, 0x0002}, 101, "Runtime error 101 at 0002:0002.\r\n"},
+      {207, {0xABCD, 0x00EF}, 207, "Runtime error 207 at ABCD:00EF.\r\n"},
+      {0x1FF, {0, 0}, 255, "Runtime error 255 at 0000:0000.\r\n"},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    Startup();
+    Write("text\r\n");
+    EXPECT_EQ(ExitStatusOf([&] { FailWithRuntimeError(c.status, c.location); }), c.exit);
+    EXPECT_EQ(output(), std::string("text\r\n") + c.message);
+    EXPECT_TRUE(platform().handlersRestored);
+  }
+}
+
+TEST_F(FinishRunTest, NormalEndWritesOutAndPrintsNothingElse) {
+  Write("report\r\n");
+  EXPECT_EQ(ExitStatusOf([] { FinishRun(0, nullptr); }), 0);
+  EXPECT_EQ(output(), "report\r\n");
+}
+
+TEST_F(FinishRunTest, AFailedWriteOutOfANormalEndIsReportedNotLost) {
+  struct Case {
+    long writeResult;
+    int exit;
+  };
+  for (const Case c : {Case{-ENOSPC, 101}, Case{-EPIPE, 29}, Case{-EBADF, 6}, Case{40, 101}}) {
+    fake::Reset();
+    Startup();
+    Write(std::string(75, 'r'));
+    platform().writeResults = {c.writeResult};
+    EXPECT_EQ(ExitStatusOf([] { FinishRun(0, nullptr); }), c.exit);
+    char message[40];
+    std::snprintf(message, sizeof message, "Runtime error %03d at 0003:0001.\r\n", c.exit);
+    const std::string& out = output();
+    const size_t length = std::strlen(message);
+    ASSERT_GE(out.size(), length);
+    EXPECT_EQ(out.substr(out.size() - length), message);
+  }
+}
+
+TEST_F(FinishRunTest, ARunAlreadyEndingBadlyKeepsItsStatusWhenTheWriteOutFails) {
+  Write("report\r\n");
+  platform().writeResults = {-ENOSPC};
+  EXPECT_EQ(ExitStatusOf([] { FailWithRuntimeError(5, {0x0002, 0x0001}); }), 5);
+  EXPECT_EQ(output(), "Runtime error 005 at 0002:0001.\r\n");
+
+  fake::Reset();
+  Startup();
+  Write("report\r\n");
+  platform().writeResults = {-ENOSPC};
+  EXPECT_EQ(ExitStatusOf([] { FinishRun(UserBreakStatus, nullptr); }), 255);
+  EXPECT_EQ(output(), "") << "a user break prints no message";
+}
+
+TEST_F(FinishRunTest, ASecondEntryGoesStraightToTheExitWithTheFirstStatus) {
+  Write("report\r\n");
+  EXPECT_EQ(ExitStatusOf([] { FailWithRuntimeError(162, {0x0002, 0x0002}); }), 162);
+  const size_t writes = platform().writes.size();
+  EXPECT_EQ(ExitStatusOf([] { FailWithRuntimeError(200, {0x0001, 0x0001}); }), 162);
+  EXPECT_EQ(platform().writes.size(), writes);
+}
+
+TEST_F(FinishRunTest, AUserBreakEndsTheRunAtTheNextSystemCallKeepingBufferedText) {
+  fake::Reset().characterDevice = true;
+  Startup();
+  platform().breakAfterWrites = 1;
+  Write("first");
+  EXPECT_EQ(ExitStatusOf([] {
+              EndLine(); // the break arrives during this write-out
+              Write("second");
+              EndLine();
+            }),
+            255);
+  EXPECT_EQ(output(), "first\r\n");
+}
+
+TEST_F(FinishRunTest, AnInterruptedCallIsMadeAgain) {
+  Write("report\r\n");
+  platform().writeResults = {-EINTR, -EINTR};
+  EXPECT_EQ(ExitStatusOf([] { FinishRun(0, nullptr); }), 0);
+  EXPECT_EQ(output(), "report\r\n");
+  EXPECT_EQ(platform().writes.size(), 3u);
+}

@@ -1,1 +1,163 @@
-#include <gtest/gtest.h>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "synthesis/run_state.h"
+#include "synthesis/synthesis.h"
+#include "tests/unit/harness.h"
+
+namespace {
+
+constexpr int DataHandle = 3;  // the fake's first ordinary handle
+constexpr int RecordBytes = 16;
+
+std::string Record(double x, double y) {
+  std::string bytes(RecordBytes, '\0');
+  std::memcpy(&bytes[0], &x, 8);
+  std::memcpy(&bytes[8], &y, 8);
+  return bytes;
+}
+
+class SaveSamplesTest : public StartedRun {
+protected:
+  void SetUp() override {
+    StartedRun::SetUp();
+    BuildSamples();
+    for (int i = 1; i <= SampleCount; ++i) expected += Record(X[i], Y[i]);
+    WriteCharacters("report\r\n", 8);  // buffered, as the report is in file mode
+  }
+  int Save() {
+    return ExitStatusOf([] {
+      SaveSamples();
+      FinishRun(0, nullptr);
+    });
+  }
+  std::string file() { return platform().output[DataHandle]; }
+  std::string expected;
+};
+
+} // namespace
+
+TEST_F(SaveSamplesTest, Writes41RecordsOf16BytesInIndexOrderThenCloses) {
+  EXPECT_EQ(Save(), 0);
+  ASSERT_EQ(platform().created, std::vector<std::string>{"TEST.DTA"});
+  EXPECT_EQ(file(), expected);
+  int recordWrites = 0;
+  for (const auto& [handle, count] : platform().writes) {
+    if (handle == DataHandle) {
+      EXPECT_EQ(count, size_t{RecordBytes});
+      ++recordWrites;
+    }
+  }
+  EXPECT_EQ(recordWrites, 41);
+  EXPECT_EQ(platform().closed, std::vector<int>{DataHandle});
+  EXPECT_EQ(output(), "report\r\n");
+}
+
+TEST_F(SaveSamplesTest, EveryFailureEndsTheRunAtItsCheckAfterTheReport) {
+  struct Case {
+    const char* name;
+    std::deque<long> createResults;
+    int failingWrite;  // 1-based record write, 0 for none
+    long writeResult;
+    std::deque<long> closeResults;
+    int status;
+    const char* site;
+    int recordsKept;
+  };
+  const Case cases[] = {
+      {"create denied", {-EACCES}, 0, 0, {}, 5, "0002:0001", 0},
+      {"create on a directory", {-EISDIR}, 0, 0, {}, 5, "0002:0001", 0},
+      {"create on a read-only file system", {-EROFS}, 0, 0, {}, 150, "0002:0001", 0},
+      {"create, no such directory", {-ENOENT}, 0, 0, {}, 2, "0002:0001", 0},
+      {"first record, disk full", {}, 1, -ENOSPC, {}, 101, "0002:0002", 0},
+      {"middle record, I/O error", {}, 21, -EIO, {}, 162, "0002:0002", 20},
+      {"last record, short", {}, 41, 8, {}, 101, "0002:0002", 40},
+      {"close fails", {}, 0, 0, {-EIO}, 162, "0002:0003", 41},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    Startup();
+    BuildSamples();
+    WriteCharacters("report\r\n", 8);
+    platform().createResults = c.createResults;
+    platform().closeResults = c.closeResults;
+    if (c.failingWrite > 0) {
+      for (int i = 1; i < c.failingWrite; ++i) platform().writeResults.push_back(RecordBytes);
+      platform().writeResults.push_back(c.writeResult);
+    }
+    EXPECT_EQ(Save(), c.status) << c.name;
+    EXPECT_EQ(file().substr(0, 16 * c.recordsKept), expected.substr(0, 16 * c.recordsKept)) << c.name;
+    const size_t partial = c.writeResult > 0 ? static_cast<size_t>(c.writeResult) : 0;
+    EXPECT_EQ(file().size(), 16u * c.recordsKept + partial) << c.name;
+    char message[40];
+    std::snprintf(message, sizeof message, "Runtime error %03d at %s.\r\n", c.status, c.site);
+    EXPECT_EQ(output(), std::string("report\r\n") + message) << c.name;
+  }
+}
+
+TEST_F(SaveSamplesTest, AFileOnAStandardHandleIsOnlyMarkedClosed) {
+  platform().createResults = {2};
+  EXPECT_EQ(Save(), 0);
+  EXPECT_TRUE(platform().closed.empty());
+  EXPECT_EQ(DataFile.state, FileState::Closed);
+}
+
+TEST(TypedFile, BindingCutsTheNameAtNulAnd79Characters) {
+  struct Case {
+    std::string name;
+    std::string bound;
+  };
+  const Case cases[] = {
+      {"TEST.DTA", "TEST.DTA"},
+      {std::string("AB\0CD", 5), "AB"},
+      {std::string(79, 'n'), std::string(79, 'n')},
+      {std::string(200, 'n'), std::string(79, 'n')},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    ShortString name{};
+    name.length = static_cast<uint8_t>(c.name.size());
+    std::memcpy(name.chars, c.name.data(), c.name.size());
+    FileVariable file;
+    std::memset(&file, 0x55, sizeof file);
+    BindFile(file, name, 16);
+    EXPECT_EQ(std::string(file.name), c.bound);
+    EXPECT_EQ(file.state, FileState::Closed);
+  }
+}
+
+TEST(TypedFile, OperationsInTheWrongStateLeaveTheirCodes) {
+  fake::Reset();
+  Startup();
+  FileVariable file{};
+  CreateFile(file);
+  EXPECT_EQ(PendingIoError, FileNotAssigned);
+
+  PendingIoError = 0;
+  ShortString name{};
+  AssignShortString(name, Text("A"));
+  BindFile(file, name, 16);
+  const char record[16] = {};
+  WriteRecord(file, record);
+  EXPECT_EQ(PendingIoError, FileNotOpen);
+  PendingIoError = 0;
+  CloseFile(file);
+  EXPECT_EQ(PendingIoError, FileNotOpen);
+  EXPECT_TRUE(fake::Current().writes.empty());
+  EXPECT_TRUE(fake::Current().closed.empty());
+}
+
+TEST(TypedFile, CreatingAnOpenFileClosesItFirst) {
+  fake::Reset();
+  Startup();
+  ShortString name{};
+  AssignShortString(name, Text("A"));
+  FileVariable file{};
+  BindFile(file, name, 16);
+  CreateFile(file);
+  CreateFile(file);
+  EXPECT_EQ(PendingIoError, 0);
+  EXPECT_EQ(fake::Current().closed, std::vector<int>{3});
+  EXPECT_EQ(file.handle, 4);
+}

@@ -1,0 +1,33 @@
+// Shared helpers for unit tests over the fake platform.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "runtime/runtime.h"
+#include "tests/fake_platform.h"
+
+// Runs `body` and returns the exit status it ended the process with; fails the test if
+// the body returns instead.
+inline int ExitStatusOf(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const fake::ProcessExit& exit) {
+    return exit.status;
+  }
+  ADD_FAILURE() << "the run did not end";
+  return -1;
+}
+
+// A fresh platform and a started run (no "87" entry, so the hardware is probed).
+class StartedRun : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fake::Reset();
+    Startup();
+  }
+  fake::Platform& platform() { return fake::Current(); }
+  const std::string& output() { return fake::Current().output[1]; }
+};
