@@ -1,0 +1,17 @@
+#!/bin/sh
+# Installs the tools the test suite needs beyond the base machine. Idempotent: nothing is
+# fetched when everything is already present. Run as root on Debian 12.
+set -eu
+
+# dtaview's plot test renders its SVG with a real renderer (rsvg-convert), reads the PNG
+# back with libpng, and looks for the title text, which needs a font.
+missing=""
+command -v rsvg-convert >/dev/null || missing="$missing librsvg2-bin"
+for pkg in libpng-dev fonts-dejavu-core; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || missing="$missing $pkg"
+done
+if [ -n "$missing" ]; then
+  apt-get update
+  # shellcheck disable=SC2086 # one word per package
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+fi
