@@ -1,0 +1,126 @@
+#include "src/text_output.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/test_files.h"
+
+namespace dtaview {
+namespace {
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+std::vector<std::string> words(const std::string& line) {
+  std::vector<std::string> out;
+  std::istringstream in(line);
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+double parse(const std::string& s) {
+  double v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  EXPECT_TRUE(ec == std::errc() && end == s.data() + s.size()) << "'" << s << "'";
+  return v;
+}
+
+TEST(Csv, EveryValueReadsBackToTheSameBits) {
+  using fixture::from_bits;
+  const std::vector<double> values = {
+      0.1, -0.0, 0.0, 1.0 / 3, -9.5, 1e21, 1e-7, 123456789012345678.0,
+      std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+      from_bits(0x0000000000000001), from_bits(0x000FFFFFFFFFFFFF),  // subnormals
+      from_bits(0x3FF0000000000001), -1.4711276743037347};
+  std::vector<Record> records;
+  for (std::size_t i = 0; i < values.size(); ++i) records.push_back({values[i], values[values.size() - 1 - i]});
+
+  const std::vector<std::string> got = lines(format_csv(records));
+  ASSERT_EQ(got.size(), records.size() + 1);
+  EXPECT_EQ(got[0], "x,y");
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const std::string& line = got[i + 1];
+    const auto comma = line.find(',');
+    ASSERT_NE(comma, std::string::npos) << line;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(parse(line.substr(0, comma))),
+              std::bit_cast<std::uint64_t>(records[i].x)) << line;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(parse(line.substr(comma + 1))),
+              std::bit_cast<std::uint64_t>(records[i].y)) << line;
+  }
+  // Shortest, not merely exact: no padding digits for values that have a short form.
+  EXPECT_EQ(got[1], "0.1,-1.4711276743037347");
+  EXPECT_EQ(got[2], "-0,1.0000000000000002");
+}
+
+TEST(Scientific, ShowsFifteenSignificantDigits) {
+  EXPECT_EQ(scientific(-0.001875), "-1.87500000000000E-03");
+  EXPECT_EQ(scientific(1.0 / 3), "3.33333333333333E-01");
+  EXPECT_EQ(scientific(1e-300), "1.00000000000000E-300");
+}
+
+TEST(Table, HasARowPerRecordThenCountAndStatistics) {
+  // +4 % and -2 % around the reference values of arctan(10 x); x = 0 has no error.
+  const std::vector<Record> records = {
+      {-0.5, -1.373400766945016 * 1.04}, {0, 0}, {3, 1.5374753309166493 * 0.98}};
+  const std::vector<std::string> got = lines(format_table(records));
+  ASSERT_GE(got.size(), 8u);
+
+  const std::vector<std::string> header = words(got[0]);
+  EXPECT_EQ(header.front(), "#");
+  struct Row {
+    const char* index;
+    const char* x;
+    double y, model;
+    std::optional<double> error;
+  };
+  const Row rows[] = {{"1", "-0.5", -1.373400766945016 * 1.04, -1.373400766945016, 0.04},
+                      {"2", "0", 0, 0, std::nullopt},
+                      {"3", "3", 1.5374753309166493 * 0.98, 1.5374753309166493, -0.02}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::vector<std::string> w = words(got[i + 1]);
+    const Row& r = rows[i];
+    ASSERT_EQ(w.size(), r.error ? 5u : 4u) << got[i + 1];  // blank error where model is 0
+    EXPECT_NE(got[i + 1].back(), ' ') << "trailing space";
+    EXPECT_EQ(w[0], r.index);
+    EXPECT_EQ(w[1], r.x);
+    EXPECT_NEAR(std::strtod(w[2].c_str(), nullptr), r.y, 1e-14);
+    EXPECT_NEAR(std::strtod(w[3].c_str(), nullptr), r.model, 1e-14);
+    if (r.error) {
+      EXPECT_NEAR(std::strtod(w[4].c_str(), nullptr), *r.error, 1e-14);
+    }
+  }
+  const std::string summary = format_table(records).substr(format_table(records).find("\nrecords:"));
+  EXPECT_NE(summary.find("records: 3\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("over the 2 of 3 records"), std::string::npos) << summary;
+  // Mean 0.01, population variance 0.0009.
+  const auto value_after = [&](const std::string& label) {
+    const auto at = summary.find(label);
+    EXPECT_NE(at, std::string::npos) << label;
+    return std::strtod(summary.c_str() + at + label.size(), nullptr);
+  };
+  EXPECT_NEAR(value_after("mean:"), 0.01, 1e-15);
+  EXPECT_NEAR(value_after("population variance:"), 0.0009, 1e-15);
+}
+
+TEST(Table, SaysSoWhenNoErrorIsDefined) {
+  const std::vector<Record> records = {{0, 0}};
+  const std::string got = format_table(records);
+  EXPECT_NE(got.find("records: 1\nrelative error: none defined"), std::string::npos) << got;
+  EXPECT_EQ(got.find("mean"), std::string::npos) << got;
+}
+
+}  // namespace
+}  // namespace dtaview
