@@ -15,7 +15,7 @@ namespace model {
 
 // A binary format with round to nearest, ties to even and gradual underflow.
 struct BinaryFormat {
-  int precision;     // significand bits, the leading one included
+  int precision;     // significand bits, the leading one included; at most 64
   long minExponent;  // exponent of the leading bit of the smallest normal value
   long maxExponent;  // exponent of the leading bit of the largest finite value
 };
@@ -59,16 +59,20 @@ BinaryValue Multiply(const BinaryValue& a, const BinaryValue& b, const BinaryFor
 BinaryValue Divide(const BinaryValue& a, const BinaryValue& b, const BinaryFormat& format);
 BinaryValue Add(const BinaryValue& a, const BinaryValue& b, const BinaryFormat& format);
 BinaryValue Subtract(const BinaryValue& a, const BinaryValue& b, const BinaryFormat& format);
+// The value rounded to `format`: what storing it into a narrower variable does.
+BinaryValue RoundTo(const BinaryValue& value, const BinaryFormat& format);
 BinaryValue Negate(BinaryValue value);
 BinaryValue Absolute(BinaryValue value);
 BinaryValue FromInteger(long value);
 
 int Compare(const BinaryValue& a, const BinaryValue& b); // finite operands; -1, 0, 1
+// The same value (zeros of either sign are equal); infinities by sign.
+bool SameValue(const BinaryValue& a, const BinaryValue& b);
 
 // ---- Bit patterns --------------------------------------------------------------------
 
-// A value representable in the respective format (else the result is an infinity or the
-// value is not exactly representable: callers round first).
+// The pattern of a value already rounded to the respective format (anything not exactly
+// representable throws: callers round first); an infinity or overflow gives infinity.
 ExtendedPattern ToExtendedPattern(const BinaryValue& value);
 uint64_t ToDoubleBits(const BinaryValue& value);
 
