@@ -1,0 +1,208 @@
+// Refused creates, failing record writes and a failing close of TEST.DTA: each run prints
+// the whole report, then the run-time error message of its check site, and ends with the
+// error number as its status; the file keeps what was written before the failure.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/gendata_run.h"
+
+namespace e2e {
+namespace {
+
+constexpr uint16_t DataFileGroup = 0x0002;
+constexpr uint16_t CreateSite = 0x0001;
+constexpr uint16_t RecordSite = 0x0002;
+constexpr uint16_t CloseSite = 0x0003;
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+int CountCalls(const std::string& trace, const std::string& name) {
+  int n = 0;
+  for (const TracedCall& call : ParseTrace(trace)) n += call.name == name;
+  return n;
+}
+
+// ---- Create refused -------------------------------------------------------------------
+
+struct CreateRefusal {
+  const char* error;
+  int status;
+};
+
+class CreateRefusedByInjection : public ::testing::TestWithParam<CreateRefusal> {};
+
+TEST_P(CreateRefusedByInjection, ReportThenMessageAndNoFile) {
+  if (!HaveStrace()) return;
+  const Sandbox sandbox;
+  Invocation invocation;
+  invocation.traceOptions = Concat(sandbox.DataFileFilter(),
+                                   {"-e", std::string("inject=openat:error=") + GetParam().error});
+  const RunResult run = sandbox.Run(invocation);
+  ASSERT_TRUE(run.process.exited) << run.process.errors;
+  EXPECT_EQ(run.process.status, GetParam().status);
+  EXPECT_EQ(run.process.output, ReferenceRun().process.output +
+                                    RuntimeErrorMessage(GetParam().status, DataFileGroup, CreateSite));
+  EXPECT_FALSE(PathExists(sandbox.dataFilePath()));
+  EXPECT_EQ(CountCalls(run.trace, "write"), 0) << run.trace;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, CreateRefusedByInjection,
+    ::testing::Values(CreateRefusal{"EACCES", 5}, CreateRefusal{"EPERM", 5}, CreateRefusal{"ENOENT", 2},
+                      CreateRefusal{"ENOTDIR", 3}, CreateRefusal{"EMFILE", 4}, CreateRefusal{"ENOSPC", 101},
+                      CreateRefusal{"EDQUOT", 101}, CreateRefusal{"EROFS", 150}, CreateRefusal{"EIO", 162},
+                      CreateRefusal{"ETIMEDOUT", 31}),
+    [](const auto& info) { return std::string(info.param.error); });
+
+TEST(CreateRefused, WhenTestDtaIsADirectory) {
+  const Sandbox sandbox;
+  ASSERT_EQ(mkdir(sandbox.dataFilePath().c_str(), 0755), 0);
+  const RunResult run = sandbox.Run({});
+  ASSERT_TRUE(run.process.exited);
+  EXPECT_EQ(run.process.status, 5);
+  EXPECT_EQ(run.process.output, ReferenceRun().process.output + RuntimeErrorMessage(5, DataFileGroup, CreateSite));
+  struct stat status;
+  ASSERT_EQ(stat(sandbox.dataFilePath().c_str(), &status), 0);
+  EXPECT_TRUE(S_ISDIR(status.st_mode));
+}
+
+bool HaveSetpriv() { return SetprivPath[0] != '\0' && access(SetprivPath, X_OK) == 0; }
+
+TEST(CreateRefused, ForAnUnprivilegedUserInAReadOnlyDirectory) {
+  if (!HaveSetpriv()) GTEST_SKIP() << "setpriv is not installed";
+  const Sandbox sandbox;
+  ASSERT_EQ(chmod(sandbox.directory().c_str(), 0555), 0);
+  Invocation invocation;
+  invocation.asNobody = true;
+  const RunResult run = sandbox.Run(invocation);
+  ASSERT_TRUE(run.process.exited) << run.process.errors;
+  EXPECT_EQ(run.process.status, 5) << run.process.errors;
+  EXPECT_EQ(run.process.output, ReferenceRun().process.output + RuntimeErrorMessage(5, DataFileGroup, CreateSite));
+  EXPECT_FALSE(PathExists(sandbox.dataFilePath()));
+}
+
+TEST(CreateRefused, ForAnUnprivilegedUserOnAReadOnlyFile) {
+  if (!HaveSetpriv()) GTEST_SKIP() << "setpriv is not installed";
+  const Sandbox sandbox;
+  // The directory would let anyone replace the file; only the file's own mode refuses.
+  ASSERT_EQ(chmod(sandbox.directory().c_str(), 0777), 0);
+  const std::string earlier = "earlier contents\n";
+  WriteFile(sandbox.dataFilePath(), earlier);
+  ASSERT_EQ(chmod(sandbox.dataFilePath().c_str(), 0444), 0);
+  Invocation invocation;
+  invocation.asNobody = true;
+  const RunResult run = sandbox.Run(invocation);
+  ASSERT_TRUE(run.process.exited) << run.process.errors;
+  EXPECT_EQ(run.process.status, 5) << run.process.errors;
+  EXPECT_EQ(run.process.output, ReferenceRun().process.output + RuntimeErrorMessage(5, DataFileGroup, CreateSite));
+  EXPECT_EQ(run.dataFile, earlier);
+}
+
+// ---- A record write fails ----------------------------------------------------------------
+
+struct RecordFailure {
+  int record;          // 1-based: the k-th record write fails
+  const char* inject;  // strace's action for that write
+  int status;
+};
+
+std::string Name(const RecordFailure& failure) {
+  std::string action = failure.inject;
+  for (char& c : action) {
+    if (c == '=' || c == ':') c = '_';
+  }
+  return "Record" + std::to_string(failure.record) + "_" + action;
+}
+
+class RecordWriteFails : public ::testing::TestWithParam<RecordFailure> {};
+
+TEST_P(RecordWriteFails, EarlierRecordsStayAndTheRunEndsAtTheRecordCheck) {
+  if (!HaveStrace()) return;
+  const RecordFailure& failure = GetParam();
+  const Sandbox sandbox;
+  Invocation invocation;
+  invocation.traceOptions =
+      Concat(sandbox.DataFileFilter(),
+             {"-e", std::string("inject=write:") + failure.inject + ":when=" + std::to_string(failure.record)});
+  const RunResult run = sandbox.Run(invocation);
+  ASSERT_TRUE(run.process.exited) << run.process.errors;
+  EXPECT_EQ(run.process.status, failure.status);
+  EXPECT_EQ(run.process.output,
+            ReferenceRun().process.output + RuntimeErrorMessage(failure.status, DataFileGroup, RecordSite));
+  ASSERT_TRUE(run.dataFile.has_value());
+  ASSERT_TRUE(ReferenceRun().dataFile.has_value());
+  EXPECT_EQ(*run.dataFile, ReferenceRun().dataFile->substr(0, RecordSize * (failure.record - 1)));
+  // No record is tried after the failure, and the run does not close the file itself.
+  EXPECT_EQ(CountCalls(run.trace, "write"), failure.record) << run.trace;
+  EXPECT_EQ(CountCalls(run.trace, "close"), 0) << run.trace;
+}
+
+std::vector<RecordFailure> RecordFailures() {
+  std::vector<RecordFailure> cases;
+  for (int k : {1, 21, 41}) {
+    cases.push_back({k, "error=ENOSPC", 101});
+    cases.push_back({k, "error=EIO", 162});
+    cases.push_back({k, "retval=8", 101}); // short write: 8 of 16 bytes taken
+  }
+  cases.push_back({7, "error=EFBIG", 101});
+  cases.push_back({7, "error=EBADF", 6});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, RecordWriteFails, ::testing::ValuesIn(RecordFailures()),
+                         [](const auto& info) { return Name(info.param); });
+
+// ---- Close fails ---------------------------------------------------------------------------
+
+TEST(CloseFails, AllRecordsAreInTheFileAndTheRunEndsAtTheCloseCheck) {
+  if (!HaveStrace()) return;
+  const Sandbox sandbox;
+  Invocation invocation;
+  invocation.traceOptions = Concat(sandbox.DataFileFilter(), {"-e", "inject=close:error=EIO"});
+  const RunResult run = sandbox.Run(invocation);
+  ASSERT_TRUE(run.process.exited) << run.process.errors;
+  EXPECT_EQ(run.process.status, 162);
+  EXPECT_EQ(run.process.output, ReferenceRun().process.output + RuntimeErrorMessage(162, DataFileGroup, CloseSite));
+  EXPECT_EQ(run.dataFile, ReferenceRun().dataFile);
+}
+
+// ---- Interrupted calls ---------------------------------------------------------------------
+
+struct Interruption {
+  const char* name;
+  const char* inject;
+  const char* call;
+  int calls; // how many such calls reach the trace with the one made again
+};
+
+class InterruptedCall : public ::testing::TestWithParam<Interruption> {};
+
+TEST_P(InterruptedCall, IsMadeAgainAndTheRunEndsNormally) {
+  if (!HaveStrace()) return;
+  const Sandbox sandbox;
+  Invocation invocation;
+  invocation.traceOptions = Concat(sandbox.DataFileFilter(), {"-e", GetParam().inject});
+  const RunResult run = sandbox.Run(invocation);
+  ASSERT_TRUE(run.process.exited) << run.process.errors;
+  EXPECT_EQ(run.process.status, 0);
+  EXPECT_EQ(run.process.output, ReferenceRun().process.output);
+  EXPECT_EQ(run.dataFile, ReferenceRun().dataFile);
+  EXPECT_EQ(CountCalls(run.trace, GetParam().call), GetParam().calls) << run.trace;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, InterruptedCall,
+    ::testing::Values(Interruption{"Create", "inject=openat:error=EINTR:when=1", "openat", 2},
+                      Interruption{"FifthRecord", "inject=write:error=EINTR:when=5", "write", 42}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace e2e

@@ -1,0 +1,55 @@
+// A test program on the real run-time: starts up as gendata does, leaves a line of text
+// in standard output's buffer, then faults as argv[1] asks. Each fault sits in its own
+// function so the test can find its address range with nm.
+//
+//   integer-division   idiv by a zero register
+//   division-by-zero   x87 1 / 0
+//   invalid-operation  x87 0 / 0
+//   overflow           x87 LDBL_MAX * 2
+//   library            x87 overflow inside the maths library (expl of 20000)
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "runtime/runtime.h"
+
+extern "C" {
+
+volatile long double ProbeSink;
+volatile long double ProbeZero = 0.0L;
+volatile long double ProbeLargest = LDBL_MAX;
+volatile int ProbeIntegerSink;
+volatile long double ProbeExponent = 20000.0L;
+
+// In assembly, so that no sanitizer check stands before the division.
+__attribute__((noinline)) void ProbeIntegerDivision() {
+  int quotient;
+  const int divisor = 0;
+  __asm__ volatile("movl $7, %%eax\n\tcltd\n\tidivl %1" : "=&a"(quotient) : "r"(divisor) : "edx", "cc");
+  ProbeIntegerSink = quotient;
+}
+
+__attribute__((noinline)) void ProbeDivisionByZero() { ProbeSink = 1.0L / ProbeZero; }
+
+__attribute__((noinline)) void ProbeInvalidOperation() { ProbeSink = ProbeZero / ProbeZero; }
+
+__attribute__((noinline)) void ProbeOverflow() { ProbeSink = ProbeLargest * 2.0L; }
+
+// Called through a pointer so that the compiler cannot expand it inline.
+long double (*volatile ProbeExponential)(long double) = expl;
+__attribute__((noinline)) void ProbeLibrary() { ProbeSink = ProbeExponential(ProbeExponent); }
+
+} // extern "C"
+
+int main(int argc, char** argv) {
+  Startup();
+  WriteCharacters("probe", 5);
+  EndLine();
+  const char* fault = argc > 1 ? argv[1] : "";
+  if (std::strcmp(fault, "integer-division") == 0) ProbeIntegerDivision();
+  if (std::strcmp(fault, "division-by-zero") == 0) ProbeDivisionByZero();
+  if (std::strcmp(fault, "invalid-operation") == 0) ProbeInvalidOperation();
+  if (std::strcmp(fault, "overflow") == 0) ProbeOverflow();
+  if (std::strcmp(fault, "library") == 0) ProbeLibrary();
+  FinishRun(0, nullptr);
+}

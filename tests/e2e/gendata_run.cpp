@@ -1,0 +1,137 @@
+#include "tests/e2e/gendata_run.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <regex>
+#include <sstream>
+
+namespace e2e {
+
+Sandbox::Sandbox() {
+  if (mkdir(directory().c_str(), 0755) != 0) ADD_FAILURE() << "cannot create " << directory();
+}
+
+std::vector<std::string> Sandbox::DataFileFilter() const {
+  return {"-P", "TEST.DTA", "-P", dataFilePath()};
+}
+
+RunResult Sandbox::Run(const Invocation& invocation,
+                       const std::function<void(pid_t)>& whileRunning) const {
+  const std::string preload = std::string("LD_PRELOAD=") + ClockPinPath;
+  Command command;
+  command.directory = directory();
+  command.output = invocation.output;
+  command.outputPath = outputPath();
+  command.closeInput = invocation.closeInput;
+  command.ignoreInterrupt = invocation.ignoreInterrupt;
+  command.umask = invocation.umask;
+  // The interposer is loaded before a sanitizer runtime; that order is harmless here.
+  command.environment = {"TZ=UTC", "PIN_CLOCK=" + invocation.clock,
+                         "ASAN_OPTIONS=verify_asan_link_order=0"};
+  for (const std::string& entry : invocation.environment) command.environment.push_back(entry);
+
+  const bool traced = !invocation.traceOptions.empty();
+  if (traced) {
+    // The tracer itself runs unpinned; only the traced program gets the interposer.
+    std::remove(tracePath().c_str());
+    command.argv = {StracePath, "-qq", "-s", "0", "-o", tracePath()};
+    for (const std::string& option : invocation.traceOptions) command.argv.push_back(option);
+    command.argv.push_back("-E");
+    command.argv.push_back(preload);
+    command.argv.push_back("--");
+  } else {
+    command.environment.push_back(preload);
+  }
+  if (invocation.asNobody) {
+    for (const char* arg : {SetprivPath, "--reuid", "nobody", "--regid", "nogroup", "--clear-groups"}) {
+      command.argv.push_back(arg);
+    }
+  }
+  command.argv.push_back(invocation.program);
+  for (const std::string& arg : invocation.arguments) command.argv.push_back(arg);
+
+  RunResult result;
+  result.process = e2e::Run(command, whileRunning);
+  struct stat status;
+  if (stat(dataFilePath().c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+    result.dataFile = ReadFile(dataFilePath());
+  }
+  if (traced && PathExists(tracePath())) result.trace = ReadFile(tracePath());
+  if (result.process.timedOut) ADD_FAILURE() << "run timed out";
+  return result;
+}
+
+const RunResult& ReferenceRun(const std::string& clock) {
+  static std::map<std::string, RunResult> runs;
+  auto found = runs.find(clock);
+  if (found == runs.end()) {
+    Sandbox sandbox;
+    Invocation invocation;
+    invocation.clock = clock;
+    found = runs.emplace(clock, sandbox.Run(invocation)).first;
+  }
+  // Comparisons against a failed reference would prove nothing.
+  const RunResult& run = found->second;
+  if (!run.process.exited || run.process.status != 0 || run.process.output.size() != 75 ||
+      !run.dataFile || run.dataFile->size() != DataFileSize) {
+    ADD_FAILURE() << "the reference run at " << clock << " failed: status " << run.process.status
+                  << ", " << run.process.output.size() << " bytes on standard output, "
+                  << (run.dataFile ? std::to_string(run.dataFile->size()) + " bytes in TEST.DTA" : "no TEST.DTA")
+                  << "\n" << run.process.errors;
+  }
+  return run;
+}
+
+std::string RuntimeErrorMessage(int status, uint16_t first, uint16_t second) {
+  char text[64];
+  std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.\r\n", status, first, second);
+  return text;
+}
+
+std::vector<TracedCall> ParseTrace(const std::string& log) {
+  // write(3, ""..., 16) = 16     openat(AT_FDCWD, "TEST.DTA", O_RDWR|...) = 3
+  // close(3) = -1 EIO (Input/output error) (INJECTED)
+  static const std::regex line(R"(^([a-z_0-9]+)\(([^,)]*)(.*)\)\s+= (-?\d+)(.*)$)");
+  static const std::regex quotedPath(R"(^, \"([^\"]*)\")");
+  static const std::regex writeCount(R"(, (\d+)$)");
+  std::vector<TracedCall> calls;
+  std::istringstream in(log);
+  for (std::string text; std::getline(in, text);) {
+    std::smatch m;
+    if (!std::regex_match(text, m, line)) continue;
+    TracedCall call;
+    call.name = m[1];
+    call.firstArgument = m[2];
+    const std::string rest = m[3];
+    call.result = std::stol(m[4]);
+    call.injected = m[5].str().find("(INJECTED)") != std::string::npos;
+    std::smatch part;
+    if (call.name == "openat" && std::regex_search(rest, part, quotedPath)) call.path = part[1];
+    if (call.name == "write" && std::regex_search(rest, part, writeCount)) call.count = std::stol(part[1]);
+    calls.push_back(call);
+  }
+  return calls;
+}
+
+std::vector<Record> Records(const std::string& bytes) {
+  EXPECT_EQ(bytes.size() % RecordSize, 0u) << "not a whole number of records";
+  std::vector<Record> records(bytes.size() / RecordSize);
+  for (size_t i = 0; i < records.size(); ++i) {
+    std::memcpy(&records[i].x, bytes.data() + RecordSize * i, 8);
+    std::memcpy(&records[i].y, bytes.data() + RecordSize * i + 8, 8);
+  }
+  return records;
+}
+
+bool HaveStrace() {
+  if (StracePath[0] != '\0') return true;
+  ADD_FAILURE() << "strace was not found when the build was configured; install it";
+  return false;
+}
+
+} // namespace e2e

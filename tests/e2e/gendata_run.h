@@ -1,0 +1,98 @@
+// Runs the real gendata binary in a fresh directory with a pinned clock, optionally
+// traced by strace (fault injection, write counting) or as an unprivileged user.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/process_runner.h"
+
+namespace e2e {
+
+inline constexpr char GendataPath[] = GENDATA_PATH;
+inline constexpr char ClockPinPath[] = CLOCK_PIN_PATH;
+inline constexpr char FaultProbePath[] = FAULT_PROBE_PATH;
+inline constexpr char StracePath[] = STRACE_PATH;   // empty when not found
+inline constexpr char SetprivPath[] = SETPRIV_PATH; // empty when not found
+inline constexpr char NmPath[] = NM_PATH;
+
+inline constexpr char Midnight[] = "00:00:00.00";
+inline constexpr size_t RecordSize = 16;
+inline constexpr size_t RecordCount = 41;
+inline constexpr size_t DataFileSize = RecordSize * RecordCount; // 656
+
+struct Invocation {
+  std::string clock = Midnight;             // PIN_CLOCK, HH:MM:SS.hh (TZ=UTC)
+  std::vector<std::string> environment;     // entries added to the pinned-clock environment
+  std::vector<std::string> arguments;       // after the program name
+  std::vector<std::string> traceOptions;    // strace options; the run is traced when given
+  bool asNobody = false;                    // through setpriv, as nobody:nogroup
+  Output output = Output::File;
+  bool closeInput = false;
+  bool ignoreInterrupt = false;
+  mode_t umask = 022;
+  std::string program = GendataPath;
+};
+
+struct RunResult {
+  Outcome process;
+  std::optional<std::string> dataFile; // TEST.DTA's bytes, when it is a regular file
+  std::string trace;                   // strace's log, when traced
+};
+
+// A fresh working directory for one test, with TEST.DTA and the captures inside it.
+class Sandbox {
+ public:
+  Sandbox();
+  // The working directory of the run (TEST.DTA lives here).
+  std::string directory() const { return root_.path() + "/work"; }
+  std::string dataFilePath() const { return directory() + "/TEST.DTA"; }
+  std::string outputPath() const { return root_.path() + "/stdout"; }
+  std::string tracePath() const { return root_.path() + "/strace.log"; }
+
+  RunResult Run(const Invocation& invocation,
+                const std::function<void(pid_t)>& whileRunning = {}) const;
+
+  // strace options that restrict tracing and injection to TEST.DTA: the literal name
+  // matches the create, the absolute path the calls on the open handle.
+  std::vector<std::string> DataFileFilter() const;
+
+ private:
+  TempDirectory root_;
+};
+
+// The result of an unfailed run with stdout to a file, computed once per process and
+// clock, for other runs to be compared against. Fails the calling test when that run did
+// not end with status 0, 75 bytes of report and 656 bytes of data.
+const RunResult& ReferenceRun(const std::string& clock = Midnight);
+
+// "Runtime error NNN at XXXX:YYYY." CR LF.
+std::string RuntimeErrorMessage(int status, uint16_t first, uint16_t second);
+
+// One system call line of an `strace -s 0` log.
+struct TracedCall {
+  std::string name;
+  std::string firstArgument; // the handle, or AT_FDCWD
+  std::string path;          // openat's path
+  long count = -1;           // write's byte count
+  long result = 0;
+  bool injected = false;
+};
+std::vector<TracedCall> ParseTrace(const std::string& log);
+
+// Records as (x, y) pairs; the size must be a multiple of 16.
+struct Record {
+  double x;
+  double y;
+};
+std::vector<Record> Records(const std::string& bytes);
+
+// Fails the current test with `what` when strace was not found at configure time.
+bool HaveStrace();
+
+} // namespace e2e

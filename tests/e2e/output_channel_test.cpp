@@ -1,0 +1,103 @@
+// How the report reaches standard output: held and written in one call for a file or a
+// pipe, line by line for a terminal; and which write calls reach the data file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/gendata_run.h"
+
+namespace e2e {
+namespace {
+
+const std::vector<std::string> WritesAndOpens = {"-e", "trace=write,openat", "-e", "signal=none"};
+
+// The openat calls that name the data file, in any spelling.
+std::vector<TracedCall> DataFileOpens(const std::vector<TracedCall>& calls) {
+  std::vector<TracedCall> opens;
+  for (const TracedCall& call : calls) {
+    if (call.name == "openat" && call.path.find("TEST.DTA") != std::string::npos) opens.push_back(call);
+  }
+  return opens;
+}
+
+class HeldOutput : public ::testing::TestWithParam<Output> {};
+
+TEST_P(HeldOutput, ReportIsWrittenInOneCallAfterTheRecords) {
+  if (!HaveStrace()) return;
+  const Sandbox sandbox;
+  Invocation invocation;
+  invocation.output = GetParam();
+  invocation.traceOptions = WritesAndOpens;
+  const RunResult run = sandbox.Run(invocation);
+  ASSERT_TRUE(run.process.exited) << run.process.errors;
+  EXPECT_EQ(run.process.status, 0);
+  EXPECT_EQ(run.process.output, ReferenceRun().process.output);
+  EXPECT_EQ(run.dataFile, ReferenceRun().dataFile);
+
+  const std::vector<TracedCall> calls = ParseTrace(run.trace);
+  const std::vector<TracedCall> opens = DataFileOpens(calls);
+  ASSERT_EQ(opens.size(), 1u) << run.trace;
+  EXPECT_EQ(opens[0].path, "TEST.DTA");
+  const std::string dataHandle = std::to_string(opens[0].result);
+
+  std::vector<TracedCall> writes;
+  for (const TracedCall& call : calls) {
+    if (call.name == "write") writes.push_back(call);
+  }
+  ASSERT_EQ(writes.size(), RecordCount + 1) << run.trace;
+  for (size_t k = 0; k < RecordCount; ++k) {
+    EXPECT_EQ(writes[k].firstArgument, dataHandle) << "write " << k;
+    EXPECT_EQ(writes[k].count, 16);
+    EXPECT_EQ(writes[k].result, 16);
+  }
+  EXPECT_EQ(writes.back().firstArgument, "1");
+  EXPECT_EQ(writes.back().count, 75);
+  EXPECT_EQ(writes.back().result, 75);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileAndPipe, HeldOutput, ::testing::Values(Output::File, Output::Pipe),
+                         [](const auto& info) { return info.param == Output::File ? "File" : "Pipe"; });
+
+TEST(TerminalOutput, EachLineIsWrittenAsItEndsBeforeTheFileIsCreated) {
+  if (!HaveStrace()) return;
+  const Sandbox sandbox;
+  Invocation invocation;
+  invocation.output = Output::Terminal;
+  invocation.traceOptions = WritesAndOpens;
+  const RunResult run = sandbox.Run(invocation);
+  ASSERT_TRUE(run.process.exited) << run.process.errors;
+  EXPECT_EQ(run.process.status, 0);
+  // Raw terminal: the bytes arrive exactly as written.
+  EXPECT_EQ(run.process.output, ReferenceRun().process.output);
+  EXPECT_EQ(run.dataFile, ReferenceRun().dataFile);
+
+  std::vector<long> outputWrites;
+  bool fileOpened = false;
+  for (const TracedCall& call : ParseTrace(run.trace)) {
+    if (call.name == "openat" && call.path == "TEST.DTA") fileOpened = true;
+    if (call.name == "write" && call.firstArgument == "1") {
+      EXPECT_FALSE(fileOpened) << "report line written after the data file was created";
+      outputWrites.push_back(call.count);
+    }
+  }
+  EXPECT_TRUE(fileOpened);
+  EXPECT_EQ(outputWrites, (std::vector<long>{36, 39}));
+}
+
+TEST(TerminalOutput, ShortWriteIsNotAnError) {
+  if (!HaveStrace()) return;
+  const Sandbox sandbox;
+  Invocation invocation;
+  invocation.output = Output::Terminal;
+  // The first line's write is skipped and reports 8 bytes taken.
+  invocation.traceOptions = {"-P", OutputPathPlaceholder, "-e", "inject=write:retval=8:when=1"};
+  const RunResult run = sandbox.Run(invocation);
+  ASSERT_TRUE(run.process.exited) << run.process.errors;
+  EXPECT_EQ(run.process.status, 0);
+  EXPECT_EQ(run.process.output, ReferenceRun().process.output.substr(36));
+  EXPECT_EQ(run.dataFile, ReferenceRun().dataFile);
+}
+
+} // namespace
+} // namespace e2e

@@ -1,0 +1,267 @@
+#include "tests/e2e/process_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void ChildFail(const char* what) {
+  // Standard error is already the capture file when this can happen.
+  dprintf(2, "process_runner: %s: %s\n", what, std::strerror(errno));
+  _exit(127);
+}
+
+// Reads `fd` until end of file, a terminal's EIO, or the deadline.
+std::string Drain(int fd, Clock::time_point deadline) {
+  std::string bytes;
+  char chunk[4096];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{fd, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break; // 0: end of file; EIO: the terminal's last writer has gone
+    bytes.append(chunk, static_cast<size_t>(n));
+  }
+  return bytes;
+}
+
+std::string Substitute(const std::string& arg, const std::string& outputPath) {
+  const std::string placeholder = OutputPathPlaceholder;
+  std::string result = arg;
+  for (size_t at = result.find(placeholder); at != std::string::npos;
+       at = result.find(placeholder, at + outputPath.size())) {
+    result.replace(at, placeholder.size(), outputPath);
+  }
+  return result;
+}
+
+} // namespace
+
+Outcome Run(const Command& command, const std::function<void(pid_t)>& whileRunning,
+            int timeoutSeconds) {
+  Outcome outcome;
+
+  // Everything the child needs is opened here, close-on-exec; the child moves it onto
+  // handles 0-2, where close-on-exec does not apply.
+  FILE* errorCapture = std::tmpfile();
+  if (errorCapture == nullptr) {
+    ADD_FAILURE() << "tmpfile: " << std::strerror(errno);
+    return outcome;
+  }
+  const int errorFd = fileno(errorCapture);
+  const int inputFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  int outputFd = -1;   // becomes the child's handle 1
+  int readerFd = -1;   // the parent's end of a pipe or terminal
+  std::string outputPath = command.outputPath;
+
+  switch (command.output) {
+  case Output::File:
+    outputFd = open(command.outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    break;
+  case Output::Pipe:
+  case Output::BrokenPipe: {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) == 0) {
+      readerFd = ends[0];
+      outputFd = ends[1];
+      if (command.output == Output::BrokenPipe) {
+        close(readerFd); // before the child exists: no reader, ever
+        readerFd = -1;
+      }
+    }
+    break;
+  }
+  case Output::Terminal: {
+    termios raw{};
+    cfmakeraw(&raw);
+    char name[256] = {};
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, name, &raw, nullptr) == 0) {
+      fcntl(master, F_SETFD, FD_CLOEXEC);
+      fcntl(slave, F_SETFD, FD_CLOEXEC);
+      readerFd = master;
+      outputFd = slave;
+      outputPath = name;
+    }
+    break;
+  }
+  case Output::DevFull:
+    outputFd = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    break;
+  case Output::Closed:
+    break;
+  }
+  if (command.output != Output::Closed && outputFd < 0) {
+    ADD_FAILURE() << "cannot prepare standard output: " << std::strerror(errno);
+    return outcome;
+  }
+
+  std::vector<std::string> args;
+  for (const std::string& arg : command.argv) args.push_back(Substitute(arg, outputPath));
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env = command.environment;
+  std::vector<char*> envp;
+  for (std::string& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  const pid_t pid = fork();
+  if (pid < 0) {
+    ADD_FAILURE() << "fork: " << std::strerror(errno);
+    return outcome;
+  }
+  if (pid == 0) {
+    if (command.output == Output::Terminal) {
+      if (setsid() < 0) ChildFail("setsid");
+      if (ioctl(outputFd, TIOCSCTTY, 0) < 0) ChildFail("TIOCSCTTY");
+    } else if (setpgid(0, 0) < 0) {
+      ChildFail("setpgid");
+    }
+    if (dup2(errorFd, 2) < 0) ChildFail("dup2 stderr");
+    if (dup2(inputFd, 0) < 0) ChildFail("dup2 stdin");
+    if (command.output == Output::Closed) {
+      close(1);
+    } else if (dup2(outputFd, 1) < 0) {
+      ChildFail("dup2 stdout");
+    }
+    if (command.closeInput) close(0);
+    close_range(3, ~0U, 0);
+    if (chdir(command.directory.c_str()) < 0) ChildFail("chdir");
+    umask(command.umask);
+    // Start from the default dispositions, whatever the test runner uses.
+    for (int sig : {SIGINT, SIGPIPE, SIGXFSZ, SIGFPE, SIGTERM}) signal(sig, SIG_DFL);
+    if (command.ignoreInterrupt) signal(SIGINT, SIG_IGN);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(argv[0], argv.data(), envp.data());
+    ChildFail("execve");
+  }
+
+  if (outputFd >= 0) close(outputFd);
+  close(inputFd);
+
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+  if (whileRunning) whileRunning(pid);
+  if (readerFd >= 0) {
+    outcome.output = Drain(readerFd, deadline);
+    close(readerFd);
+  }
+
+  int wstatus = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &wstatus, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) {
+      ADD_FAILURE() << "waitpid: " << std::strerror(errno);
+      break;
+    }
+    if (Clock::now() >= deadline) {
+      outcome.timedOut = true;
+      kill(-pid, SIGKILL);
+      kill(pid, SIGKILL);
+      waitpid(pid, &wstatus, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (WIFEXITED(wstatus)) {
+    outcome.exited = true;
+    outcome.status = WEXITSTATUS(wstatus);
+  } else if (WIFSIGNALED(wstatus)) {
+    outcome.signal = WTERMSIG(wstatus);
+  }
+
+  if (command.output == Output::File) outcome.output = ReadFile(command.outputPath);
+  std::rewind(errorCapture);
+  std::ostringstream errors;
+  for (int c; (c = std::fgetc(errorCapture)) != EOF;) errors.put(static_cast<char>(c));
+  outcome.errors = errors.str();
+  std::fclose(errorCapture);
+  return outcome;
+}
+
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+  std::vector<pid_t> children;
+  std::ifstream list("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  for (long child; list >> child;) children.push_back(static_cast<pid_t>(child));
+  return children;
+}
+
+bool PathExists(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    ADD_FAILURE() << "cannot read " << path;
+    return {};
+  }
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) ADD_FAILURE() << "cannot write " << path;
+}
+
+TempDirectory::TempDirectory() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/gendata-e2e-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+    return;
+  }
+  path_ = pattern;
+}
+
+TempDirectory::~TempDirectory() {
+  if (path_.empty()) return;
+  std::error_code ignored;
+  // Make everything removable again (tests make parts read-only).
+  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ignored);
+    }
+  }
+  std::filesystem::remove_all(path_, ignored);
+}
+
+} // namespace e2e
