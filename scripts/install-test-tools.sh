@@ -5,9 +5,14 @@ set -eu
 
 # dtaview's plot test renders its SVG with a real renderer (rsvg-convert), reads the PNG
 # back with libpng, and looks for the title text, which needs a font.
+# The end-to-end tests inject faults with strace, run cases as an unprivileged user with
+# setpriv and find a traced child with pgrep; the exact model links GMP.
 missing=""
 command -v rsvg-convert >/dev/null || missing="$missing librsvg2-bin"
-for pkg in libpng-dev fonts-dejavu-core; do
+command -v strace >/dev/null || missing="$missing strace"
+command -v setpriv >/dev/null || missing="$missing util-linux"
+command -v pgrep >/dev/null || missing="$missing procps"
+for pkg in libpng-dev fonts-dejavu-core libgmp-dev libgtest-dev libbenchmark-dev; do
   dpkg -s "$pkg" >/dev/null 2>&1 || missing="$missing $pkg"
 done
 if [ -n "$missing" ]; then
