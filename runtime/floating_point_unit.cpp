@@ -31,14 +31,18 @@ void FloatingPointCheck() {
   platform::SetFpuControl(RunFpuControl);
 }
 
-uint16_t EnterMaskedArithmetic() {
+MaskedSection EnterMaskedArithmetic(uint16_t raisable) {
+  constexpr uint16_t PrecisionAndRounding = 0x0F00;
   const uint16_t saved = platform::FpuControl();
-  platform::SetFpuControl(MaskedFpuControl);
-  return saved;
+  const bool suitable = (saved & PrecisionAndRounding) == (MaskedFpuControl & PrecisionAndRounding) &&
+                        (saved & raisable) == raisable;
+  if (!suitable) platform::SetFpuControl(MaskedFpuControl);
+  return MaskedSection{saved, !suitable};
 }
 
-void LeaveMaskedArithmetic(uint16_t saved) {
+void LeaveMaskedArithmetic(MaskedSection section) {
+  if (!section.changed) return;
   // Flags first: restoring a control word that unmasks a raised flag would trap.
   platform::ClearFpuExceptions();
-  platform::SetFpuControl(saved);
+  platform::SetFpuControl(section.saved);
 }

@@ -100,8 +100,20 @@ Extended NextUniform();
 
 // ---- Floating-point unit -------------------------------------------------------------
 
-// Masks every exception, extended precision, round to nearest; returns the control
-// setting to hand back to LeaveMaskedArithmetic, which clears the exception flags and
-// then restores it.
-uint16_t EnterMaskedArithmetic();
-void LeaveMaskedArithmetic(uint16_t saved);
+// x87 exception bits, as in the status and control words.
+inline constexpr uint16_t InvalidOperationException = 0x01;
+inline constexpr uint16_t PrecisionException = 0x20;
+inline constexpr uint16_t AllExceptions = 0x3F;
+
+// A section of arithmetic that must not trap and computes in extended precision,
+// rounding to nearest. Enter masks every exception, unless the unit already computes
+// that way with every exception in `raisable` masked: changing the control word costs
+// more than a short section. Leave, where Enter changed the word, clears the exception
+// flags and then puts the caller's word back; otherwise the section raised only masked
+// flags, which no trap and no output can see, and it leaves them as they are.
+struct MaskedSection {
+  uint16_t saved;
+  bool changed;
+};
+MaskedSection EnterMaskedArithmetic(uint16_t raisable);
+void LeaveMaskedArithmetic(MaskedSection section);

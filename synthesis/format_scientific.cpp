@@ -145,14 +145,25 @@ int Convert(Extended value, int digits, char (&text)[ScientificTextCapacity]) {
   return Emit(text, negative, digitString, length, digits, exponent);
 }
 
+// The exceptions converting `value` can raise. A normal value (integer bit set) scales
+// within range by powers of ten no larger than 10^4096 and stays below 2^63 where it is
+// stored as an integer, so only its rounding is inexact. Zero, extended denormals,
+// infinities and NaNs take no arithmetic. Anything else (an unnormal) is invalid.
+uint16_t RaisableExceptions(Extended value) {
+  const ExtendedBits bits = BitsOf(value);
+  const int exponentField = bits.signExponent & 0x7FFF;
+  if (exponentField == 0 || exponentField == 0x7FFF) return 0;
+  return (bits.significand >> 63) != 0 ? PrecisionException : AllExceptions;
+}
+
 } // namespace
 
 int FormatScientific(Extended value, int digits, char (&text)[ScientificTextCapacity]) {
   if (digits < 1) digits = 1;
   if (digits > StringDigits) digits = StringDigits;
-  const uint16_t saved = EnterMaskedArithmetic();
+  const MaskedSection section = EnterMaskedArithmetic(RaisableExceptions(value));
   const int length = Convert(value, digits, text);
-  LeaveMaskedArithmetic(saved);
+  LeaveMaskedArithmetic(section);
   return length;
 }
 

@@ -7,7 +7,7 @@
 inline constexpr int ScientificTextCapacity = 1 + 18 + 1 + 1 + 1 + 4;
 
 // Writes the text of `value` with `digits` significant digits (1-18) into `text` and
-// returns its length: digits + 8 for digits > 1, 7 for digits = 1, or 3-4 for NAN, INF
+// returns its length: digits + 8 for digits > 1, 8 for digits = 1, or 3-4 for NAN, INF
 // and -INF. Never traps: the unit is masked for the duration and restored afterwards.
 int FormatScientific(Extended value, int digits, char (&text)[ScientificTextCapacity]);
 

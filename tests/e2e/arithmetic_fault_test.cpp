@@ -91,6 +91,28 @@ TEST_P(ArithmeticFault, EndsWithItsCodeAtTheFaultingInstruction) {
   EXPECT_LT(offset, function.start - base + function.size) << locations[0];
 }
 
+// With the run's traps enabled, the conversion of values whose arithmetic is invalid
+// neither traps nor leaves the traps off: the division after it still faults.
+TEST(ConversionUnderTraps, NeverTrapsAndLeavesTheTrapsOn) {
+  static const std::regex expected(
+      "probe\r\n"
+      "[ -][0-9]\\.[0-9]{14}E[+-][0-9]{4}\r\n" // unnormal: some number, no trap
+      " 0\\.00000000000000E\\+0000\r\n"
+      "NAN\r\n"
+      "NAN\r\n"
+      " 1\\.18973149535723E\\+4932\r\n"
+      " 3\\.36210314311209E-4932\r\n"
+      "Runtime error 200 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
+  const Sandbox sandbox;
+  Invocation invocation;
+  invocation.program = FaultProbePath;
+  invocation.arguments = {"convert-then-divide"};
+  const RunResult run = sandbox.Run(invocation);
+  ASSERT_TRUE(run.process.exited) << "killed by signal " << run.process.signal << "\n" << run.process.errors;
+  EXPECT_EQ(run.process.status, 200) << run.process.errors;
+  EXPECT_TRUE(std::regex_match(run.process.output, expected)) << run.process.output;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Faults, ArithmeticFault,
     ::testing::Values(Fault{"integer-division", "ProbeIntegerDivision", 200},

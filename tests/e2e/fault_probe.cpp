@@ -7,11 +7,15 @@
 //   invalid-operation  x87 0 / 0
 //   overflow           x87 LDBL_MAX * 2
 //   library            x87 overflow inside the maths library (expl of 20000)
+//   convert-then-divide  formats values whose arithmetic would trap (an unnormal, a
+//                      signalling NaN, ...) one per line, then divides 1 by 0: the
+//                      conversion must neither trap nor leave the traps disabled
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 
 #include "runtime/runtime.h"
+#include "synthesis/format_scientific.h"
 
 extern "C" {
 
@@ -41,6 +45,31 @@ __attribute__((noinline)) void ProbeLibrary() { ProbeSink = ProbeExponential(Pro
 
 } // extern "C"
 
+namespace {
+
+void ConvertHardValues() {
+  struct Pattern {
+    uint64_t significand;
+    uint16_t signExponent;
+  };
+  const Pattern patterns[] = {
+      {0x4000000000000000u, 0x4000}, // unnormal: invalid operand
+      {0x8000000000000000u, 0x0000}, // pseudo-denormal
+      {0xA000000000000000u, 0x7FFF}, // signalling NaN
+      {0x0000000000000000u, 0x7FFF}, // pseudo-infinity
+      {0xFFFFFFFFFFFFFFFFu, 0x7FFE}, // largest
+      {0x8000000000000000u, 0x0001}, // smallest normal
+  };
+  for (const Pattern& p : patterns) {
+    char text[ScientificTextCapacity];
+    const int length = FormatScientific(ExtendedFromBits(p.significand, p.signExponent), 15, text);
+    WriteCharacters(text, length);
+    EndLine();
+  }
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
   Startup();
   WriteCharacters("probe", 5);
@@ -51,5 +80,9 @@ int main(int argc, char** argv) {
   if (std::strcmp(fault, "invalid-operation") == 0) ProbeInvalidOperation();
   if (std::strcmp(fault, "overflow") == 0) ProbeOverflow();
   if (std::strcmp(fault, "library") == 0) ProbeLibrary();
+  if (std::strcmp(fault, "convert-then-divide") == 0) {
+    ConvertHardValues();
+    ProbeDivisionByZero();
+  }
   FinishRun(0, nullptr);
 }
