@@ -20,9 +20,31 @@ std::vector<std::string> Sandbox::DataFileFilter() const {
   return {"-P", "TEST.DTA", "-P", dataFilePath()};
 }
 
+namespace {
+
+// A copy of `path` in `directory` that any user can read and run.
+std::string PublicCopy(const std::string& path, const std::string& directory) {
+  const std::string copy = directory + path.substr(path.rfind('/'));
+  WriteFile(copy, ReadFile(path));
+  if (chmod(copy.c_str(), 0755) != 0) ADD_FAILURE() << "cannot chmod " << copy;
+  return copy;
+}
+
+} // namespace
+
 RunResult Sandbox::Run(const Invocation& invocation,
                        const std::function<void(pid_t)>& whileRunning) const {
-  const std::string preload = std::string("LD_PRELOAD=") + ClockPinPath;
+  // An unprivileged run may not reach the build tree (a checkout in a private
+  // directory), and the loader silently skips an interposer it cannot open: give it
+  // copies in the sandbox, whose root it can search.
+  std::string program = invocation.program;
+  std::string clockPin = ClockPinPath;
+  if (invocation.asNobody) {
+    if (chmod(root_.path().c_str(), 0755) != 0) ADD_FAILURE() << "cannot chmod " << root_.path();
+    program = PublicCopy(program, root_.path());
+    clockPin = PublicCopy(clockPin, root_.path());
+  }
+  const std::string preload = "LD_PRELOAD=" + clockPin;
   Command command;
   command.directory = directory();
   command.output = invocation.output;
@@ -52,7 +74,7 @@ RunResult Sandbox::Run(const Invocation& invocation,
       command.argv.push_back(arg);
     }
   }
-  command.argv.push_back(invocation.program);
+  command.argv.push_back(program);
   for (const std::string& arg : invocation.arguments) command.argv.push_back(arg);
 
   RunResult result;
