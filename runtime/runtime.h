@@ -101,7 +101,6 @@ Extended NextUniform();
 // ---- Floating-point unit -------------------------------------------------------------
 
 // x87 exception bits, as in the status and control words.
-inline constexpr uint16_t InvalidOperationException = 0x01;
 inline constexpr uint16_t PrecisionException = 0x20;
 inline constexpr uint16_t AllExceptions = 0x3F;
 

@@ -7,7 +7,6 @@
 #include "synthesis/format_scientific.h"
 
 #include "runtime/runtime.h"
-#include "synthesis/synthesis.h"
 
 namespace {
 

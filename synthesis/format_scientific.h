@@ -8,7 +8,8 @@ inline constexpr int ScientificTextCapacity = 1 + 18 + 1 + 1 + 1 + 4;
 
 // Writes the text of `value` with `digits` significant digits (1-18) into `text` and
 // returns its length: digits + 8 for digits > 1, 8 for digits = 1, or 3-4 for NAN, INF
-// and -INF. Never traps: the unit is masked for the duration and restored afterwards.
+// and -INF. Never traps: where the value's arithmetic could trap under the caller's
+// control word, the unit is masked for the duration and restored afterwards.
 int FormatScientific(Extended value, int digits, char (&text)[ScientificTextCapacity]);
 
 // Writes `value` right-justified in `width` characters on standard output with

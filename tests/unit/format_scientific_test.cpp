@@ -110,10 +110,26 @@ TEST(FormatScientific, ExtendedRangeEnds) {
   for (const Case& c : cases) EXPECT_EQ(Format(c.value, 15), c.text);
 }
 
+// Whether the section masks the unit or not, the caller's control word is in force
+// afterwards. (That the masked conversion cannot trap is shown on the real unit by the
+// end-to-end probe.)
 TEST(FormatScientific, LeavesTheCallersUnitAsItWas) {
-  fake::Reset().fpuControl = RunFpuControl;
-  Format(0x1p+0, 15);
-  EXPECT_EQ(fake::Current().fpuControl, RunFpuControl);
+  const Extended unnormal = ExtendedFromBits(0x4000000000000000u, 0x4000);
+  struct ControlCase {
+    uint16_t control;
+    Extended value;
+  };
+  const ControlCase cases[] = {
+      {RunFpuControl, 0x1p+0},  // normal value: the word stays
+      {RunFpuControl, unnormal}, // invalid operand: masked, then restored
+      {0x0F7F, 0x1p+0},         // rounding toward zero: masked, then restored
+      {0x007F, 0x1p+0},         // single precision: masked, then restored
+  };
+  for (const ControlCase& c : cases) {
+    fake::Reset().fpuControl = c.control;
+    Format(c.value, 15);
+    EXPECT_EQ(fake::Current().fpuControl, c.control) << std::hex << c.control;
+  }
 }
 
 TEST(WriteRealField, RightJustifiesInTheField) {
