@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/runtime.h"
+
 namespace platform {
 
 struct TimeOfDay {
@@ -36,7 +38,11 @@ void RestoreHandlers();
 // True once per user break since the last call; async-signal-safe to consult.
 bool TakeUserBreak();
 
-// x87 control word and exception flags.
+// The offset of `code` within the executable's code as a pair (high and low 16 bits).
+// Code outside it (a shared library) has no fixed offset and gives 0000:0000.
+ErrorLocation CodeLocation(const void* code);
+
+// The control word and exception flags of the unit that computes the extended arithmetic.
 uint16_t FpuControl();
 void SetFpuControl(uint16_t control);
 void ClearFpuExceptions();

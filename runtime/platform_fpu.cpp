@@ -1,7 +1,17 @@
-// x87 control word and exception flags.
+// The floating-point control and status: the x87 unit's, or the software unit's own
+// where the software form computes the program's arithmetic.
 #include "runtime/platform.h"
+#include "runtime/extended.h"
 
 namespace platform {
+
+#if defined(GENDATA_SOFT_EXTENDED)
+
+uint16_t FpuControl() { return SoftUnitControl(); }
+void SetFpuControl(uint16_t control) { SetSoftUnitControl(control); }
+void ClearFpuExceptions() { ClearSoftUnitExceptions(); }
+
+#else
 
 uint16_t FpuControl() {
   uint16_t control;
@@ -12,5 +22,7 @@ uint16_t FpuControl() {
 void SetFpuControl(uint16_t control) { __asm__ volatile("fldcw %0" : : "m"(control)); }
 
 void ClearFpuExceptions() { __asm__ volatile("fnclex"); }
+
+#endif
 
 } // namespace platform

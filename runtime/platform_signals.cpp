@@ -30,56 +30,54 @@ struct SavedHandlers {
 };
 SavedHandlers Saved;
 
-// x87 status-word exception bits.
-constexpr uint16_t InvalidOperation = 0x0001;
-constexpr uint16_t ZeroDivide = 0x0004;
-constexpr uint16_t Overflow = 0x0008;
-
 void OnBreak(int) {
   BreakPending = 1;
   signal(SIGINT, SIG_DFL);
 }
 
-// The offset of `address` within the executable's code as a pair (high and low 16 bits).
-// Code outside it (a shared library) has no fixed offset and gives 0000:0000.
-ErrorLocation LocationOf(uintptr_t address) {
+ErrorLocation LocationOf(uintptr_t address) { return CodeLocation(reinterpret_cast<const void*>(address)); }
+
+void OnArithmeticFault(int, siginfo_t* info, void* context) {
+  if (info->si_code == FPE_INTDIV || info->si_code == FPE_INTOVF) {
+    FailWithRuntimeError(DivisionByZero, LocationOf(reinterpret_cast<uintptr_t>(info->si_addr)));
+  }
+  uint16_t raised = 0;
+  uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
+#if defined(__x86_64__)
+  // An x87 trap: the unmasked exceptions that are raised, and the address of the
+  // instruction that raised them (the unit's own record, not the waiting instruction).
+  const ucontext_t* uc = static_cast<const ucontext_t*>(context);
+  if (uc->uc_mcontext.fpregs != nullptr) {
+    const auto* fpu = uc->uc_mcontext.fpregs;
+    raised = static_cast<uint16_t>(fpu->swd & ~fpu->cwd & 0x3F);
+    address = static_cast<uintptr_t>(fpu->rip);
+  }
+#else
+  (void)context;
+#endif
+  uint16_t code = ArithmeticFaultCode(raised);
+  if (code == 0) {
+    if (info->si_code == FPE_FLTDIV) {
+      code = DivisionByZero;
+    } else if (info->si_code == FPE_FLTOVF) {
+      code = FloatingPointOverflow;
+    } else {
+      code = InvalidFloatingPointOperation;
+    }
+  }
+  FailWithRuntimeError(code, LocationOf(address));
+}
+
+} // namespace
+
+ErrorLocation CodeLocation(const void* code) {
+  const uintptr_t address = reinterpret_cast<uintptr_t>(code);
   const uintptr_t start = reinterpret_cast<uintptr_t>(__executable_start);
   const uintptr_t end = reinterpret_cast<uintptr_t>(etext);
   if (address < start || address >= end) return ErrorLocation{0, 0};
   const uintptr_t offset = address - start;
   return ErrorLocation{static_cast<uint16_t>(offset >> 16), static_cast<uint16_t>(offset)};
 }
-
-void OnArithmeticFault(int, siginfo_t* info, void* context) {
-  const ucontext_t* uc = static_cast<const ucontext_t*>(context);
-  if (info->si_code == FPE_INTDIV || info->si_code == FPE_INTOVF) {
-    FailWithRuntimeError(DivisionByZero, LocationOf(reinterpret_cast<uintptr_t>(info->si_addr)));
-  }
-  // An x87 trap: the unmasked exceptions that are raised, and the address of the
-  // instruction that raised them (the unit's own record, not the waiting instruction).
-  uint16_t raised = 0;
-  uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
-  if (uc->uc_mcontext.fpregs != nullptr) {
-    const auto* fpu = uc->uc_mcontext.fpregs;
-    raised = static_cast<uint16_t>(fpu->swd & ~fpu->cwd & 0x3F);
-    address = static_cast<uintptr_t>(fpu->rip);
-  }
-  uint16_t code = InvalidFloatingPointOperation;
-  if (raised & InvalidOperation) {
-    code = InvalidFloatingPointOperation;
-  } else if (raised & ZeroDivide) {
-    code = DivisionByZero;
-  } else if (raised & Overflow) {
-    code = FloatingPointOverflow;
-  } else if (info->si_code == FPE_FLTDIV) {
-    code = DivisionByZero;
-  } else if (info->si_code == FPE_FLTOVF) {
-    code = FloatingPointOverflow;
-  }
-  FailWithRuntimeError(code, LocationOf(address));
-}
-
-} // namespace
 
 void InstallHandlers() {
   struct sigaction action {};

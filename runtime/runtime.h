@@ -35,6 +35,9 @@ void Startup();
 // `status`. Re-entry goes straight to the exit with the status first recorded.
 [[noreturn]] void FinishRun(uint16_t status, const ErrorLocation* location);
 [[noreturn]] void FailWithRuntimeError(uint16_t code, ErrorLocation location);
+// The code of an arithmetic fault from the unmasked x87 exceptions it raised: invalid
+// operation before division by zero before overflow; 0 when none of the three is there.
+uint16_t ArithmeticFaultCode(uint16_t unmasked);
 // Ends the run with a run-time error at `site` when PendingIoError is set.
 void CheckIo(ErrorLocation site);
 

@@ -14,16 +14,16 @@ constexpr int StringDigits = 18;
 
 // 10^(8 * 2^k) for k = 0..9, each the nearest extended value (10^8 and 10^16 exact).
 constexpr Extended PowerTable[] = {
-    0xBEBC200000000000p-37L,    // 10^8
-    0x8E1BC9BF04000000p-10L,    // 10^16
-    0x9DC5ADA82B70B59Ep+43L,    // 10^32
-    0xC2781F49FFCFA6D5p+149L,   // 10^64
-    0x93BA47C980E98CE0p+362L,   // 10^128
-    0xAA7EEBFB9DF9DE8Ep+787L,   // 10^256
-    0xE319A0AEA60E91C7p+1637L,  // 10^512
-    0xC976758681750C17p+3338L,  // 10^1024
-    0x9E8B3B5DC53D5DE5p+6740L,  // 10^2048
-    0xC46052028A20979Bp+13543L, // 10^4096
+    MakeExtended(0xBEBC200000000000u, -37),   // 10^8
+    MakeExtended(0x8E1BC9BF04000000u, -10),   // 10^16
+    MakeExtended(0x9DC5ADA82B70B59Eu, 43),    // 10^32
+    MakeExtended(0xC2781F49FFCFA6D5u, 149),   // 10^64
+    MakeExtended(0x93BA47C980E98CE0u, 362),   // 10^128
+    MakeExtended(0xAA7EEBFB9DF9DE8Eu, 787),   // 10^256
+    MakeExtended(0xE319A0AEA60E91C7u, 1637),  // 10^512
+    MakeExtended(0xC976758681750C17u, 3338),  // 10^1024
+    MakeExtended(0x9E8B3B5DC53D5DE5u, 6740),  // 10^2048
+    MakeExtended(0xC46052028A20979Bu, 13543), // 10^4096
 };
 constexpr Extended PowerOf4096 = PowerTable[9];
 constexpr Extended SmallPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
@@ -47,18 +47,6 @@ Extended ScaleByPowerOfTen(Extended v, int n) {
     if (bits & 1) p *= PowerTable[k];
   }
   return n > 0 ? v * p : v / p;
-}
-
-// Nearest integer, ties to even (the unit's rounding, set by the caller).
-Extended RoundToInteger(Extended v) {
-  __asm__("frndint" : "+t"(v));
-  return v;
-}
-
-int64_t ToInteger(Extended v) {
-  int64_t result;
-  __asm__("fistpll %0" : "=m"(result) : "t"(v) : "st");
-  return result;
 }
 
 int Emit(char (&text)[ScientificTextCapacity], bool negative, const char* digitString,
@@ -110,7 +98,7 @@ int Convert(Extended value, int digits, char (&text)[ScientificTextCapacity]) {
     Extended v = RoundToInteger(ScaleByPowerOfTen(magnitude, 17 - exponent));
 
     // 4. The estimate may be one too low.
-    if (v >= 1e18L) {
+    if (v >= Extended(1000000000000000000LL)) {
       v = v / 10;
       ++exponent;
     }

@@ -8,20 +8,21 @@
 
 namespace {
 // The extended values nearest to pi/2 and pi/4.
-constexpr Extended HalfPi = 0xC90FDAA22168C235p-63L;
-constexpr Extended QuarterPi = 0xC90FDAA22168C235p-64L;
+constexpr Extended HalfPi = MakeExtended(0xC90FDAA22168C235u, -63);
+constexpr Extended QuarterPi = MakeExtended(0xC90FDAA22168C235u, -64);
+constexpr Extended One = 1;
 } // namespace
 
 double ModelCurve(double x) {
   const Extended t = static_cast<Extended>(x) / ModelScale;
-  if (__builtin_isnan(t)) return static_cast<double>(t);
-  const bool negative = __builtin_signbit(t);
+  if (IsNaN(t)) return static_cast<double>(t);
+  const bool negative = SignBit(t);
   const Extended magnitude = negative ? -t : t;
   Extended angle;
-  if (magnitude < 1.0L) {
-    angle = PartialArctan(magnitude, 1.0L);
-  } else if (magnitude > 1.0L) {
-    angle = HalfPi - PartialArctan(1.0L, magnitude);
+  if (magnitude < One) {
+    angle = PartialArctan(magnitude, One);
+  } else if (magnitude > One) {
+    angle = HalfPi - PartialArctan(One, magnitude);
   } else {
     angle = QuarterPi;
   }

@@ -41,8 +41,8 @@ extern FileVariable DataFile;
 extern SamplePoint PointBuffer;
 
 // The extended constants nearest to 0.1 and 0.075.
-inline constexpr Extended ModelScale = 0xCCCCCCCCCCCCCCCDp-67L;
-inline constexpr Extended NoiseAmplitude = 0x999999999999999Ap-67L;
+inline constexpr Extended ModelScale = MakeExtended(0xCCCCCCCCCCCCCCCDu, -67);
+inline constexpr Extended NoiseAmplitude = MakeExtended(0x999999999999999Au, -67);
 
 // Zeroes the run state and the file state.
 void ClearRunState();

@@ -75,6 +75,9 @@ bool TakeUserBreak() {
   return pending;
 }
 
+// Code has no fixed place in a test binary.
+ErrorLocation CodeLocation(const void*) { return ErrorLocation{0, 0}; }
+
 uint16_t FpuControl() { return fake::state.fpuControl; }
 void SetFpuControl(uint16_t control) { fake::state.fpuControl = control; }
 void ClearFpuExceptions() {}

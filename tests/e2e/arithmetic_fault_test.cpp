@@ -113,13 +113,18 @@ TEST(ConversionUnderTraps, NeverTrapsAndLeavesTheTrapsOn) {
   EXPECT_TRUE(std::regex_match(run.process.output, expected)) << run.process.output;
 }
 
+const Fault Faults[] = {
+    {"integer-division", "ProbeIntegerDivision", 200},
+    {"division-by-zero", "ProbeDivisionByZero", 200},
+    {"invalid-operation", "ProbeInvalidOperation", 207},
+    {"overflow", "ProbeOverflow", 205},
+#if LIBRARY_SHARES_THE_UNIT
+    {"library", "", 205},
+#endif
+};
+
 INSTANTIATE_TEST_SUITE_P(
-    Faults, ArithmeticFault,
-    ::testing::Values(Fault{"integer-division", "ProbeIntegerDivision", 200},
-                      Fault{"division-by-zero", "ProbeDivisionByZero", 200},
-                      Fault{"invalid-operation", "ProbeInvalidOperation", 207},
-                      Fault{"overflow", "ProbeOverflow", 205},
-                      Fault{"library", "", 205}),
+    Faults, ArithmeticFault, ::testing::ValuesIn(Faults),
     [](const auto& info) {
       std::string name = info.param.trigger;
       for (char& c : name) {

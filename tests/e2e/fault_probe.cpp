@@ -3,10 +3,11 @@
 // function so the test can find its address range with nm.
 //
 //   integer-division   idiv by a zero register
-//   division-by-zero   x87 1 / 0
-//   invalid-operation  x87 0 / 0
-//   overflow           x87 LDBL_MAX * 2
-//   library            x87 overflow inside the maths library (expl of 20000)
+//   division-by-zero   extended 1 / 0
+//   invalid-operation  extended 0 / 0
+//   overflow           extended largest * 2
+//   library            x87 overflow inside the maths library (expl of 20000); only
+//                      where the x87 unit computes the program's arithmetic
 //   convert-then-divide  formats values whose arithmetic would trap (an unnormal, a
 //                      signalling NaN, ...) one per line, then divides 1 by 0: the
 //                      conversion must neither trap nor leave the traps disabled
@@ -19,11 +20,13 @@
 
 extern "C" {
 
-volatile long double ProbeSink;
-volatile long double ProbeZero = 0.0L;
-volatile long double ProbeLargest = LDBL_MAX;
+// Written from outside as far as the compiler knows, so nothing is folded.
+Extended ProbeSink;
+Extended ProbeZero = 0;
+Extended ProbeLargest = ExtendedFromBits(0xFFFFFFFFFFFFFFFFu, 0x7FFE);
 volatile int ProbeIntegerSink;
 volatile long double ProbeExponent = 20000.0L;
+volatile long double ProbeLibrarySink;
 
 // In assembly, so that no sanitizer check stands before the division.
 __attribute__((noinline)) void ProbeIntegerDivision() {
@@ -33,15 +36,15 @@ __attribute__((noinline)) void ProbeIntegerDivision() {
   ProbeIntegerSink = quotient;
 }
 
-__attribute__((noinline)) void ProbeDivisionByZero() { ProbeSink = 1.0L / ProbeZero; }
+__attribute__((noinline)) void ProbeDivisionByZero() { ProbeSink = Extended(1) / ProbeZero; }
 
 __attribute__((noinline)) void ProbeInvalidOperation() { ProbeSink = ProbeZero / ProbeZero; }
 
-__attribute__((noinline)) void ProbeOverflow() { ProbeSink = ProbeLargest * 2.0L; }
+__attribute__((noinline)) void ProbeOverflow() { ProbeSink = ProbeLargest * Extended(2); }
 
 // Called through a pointer so that the compiler cannot expand it inline.
 long double (*volatile ProbeExponential)(long double) = expl;
-__attribute__((noinline)) void ProbeLibrary() { ProbeSink = ProbeExponential(ProbeExponent); }
+__attribute__((noinline)) void ProbeLibrary() { ProbeLibrarySink = ProbeExponential(ProbeExponent); }
 
 } // extern "C"
 

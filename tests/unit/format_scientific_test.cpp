@@ -55,7 +55,7 @@ TEST(FormatScientific, FifteenDigitsOfDoubles) {
       {0x1p-1074, " 4.94065645841247E-0324"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Format(c.value, 15), c.text) << std::hexfloat << c.value;
+    EXPECT_EQ(Format(c.value, 15), c.text) << std::hexfloat << static_cast<long double>(c.value);
   }
 }
 
@@ -98,7 +98,7 @@ TEST(FormatScientific, OtherDigitCounts) {
       {0x1.999999999999ap-4, 30, " 1.00000000000000006E-0001"}, // above 18 means 18
   };
   for (const DigitsCase& c : cases) {
-    EXPECT_EQ(Format(c.value, c.digits), c.text) << std::hexfloat << c.value << " " << c.digits;
+    EXPECT_EQ(Format(c.value, c.digits), c.text) << std::hexfloat << static_cast<long double>(c.value) << " " << c.digits;
   }
 }
 

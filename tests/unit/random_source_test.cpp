@@ -49,7 +49,7 @@ TEST(NextUniform, StaysInTheHalfOpenUnitIntervalOnMultiplesOfTwoToTheMinus32) {
     ASSERT_GE(u, 0.0L);
     ASSERT_LT(u, 1.0L);
     const Extended scaled = u * 0x1p32L;
-    ASSERT_EQ(scaled, static_cast<Extended>(static_cast<uint64_t>(scaled)));
+    ASSERT_EQ(scaled, static_cast<Extended>(static_cast<uint64_t>(static_cast<long double>(scaled))));
   }
 }
 

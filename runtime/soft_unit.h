@@ -1,0 +1,64 @@
+// Private to the software extended unit: unpacked operands, rounding, the status word.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/soft_extended.h"
+
+namespace soft {
+
+__extension__ typedef unsigned __int128 Wide;
+
+inline constexpr int Bias = 16383;
+inline constexpr uint16_t MaxExponentField = 0x7FFF;
+
+// x87 exception bits.
+inline constexpr uint16_t InvalidOperation = 0x01;
+inline constexpr uint16_t DenormalOperand = 0x02;
+inline constexpr uint16_t ZeroDivide = 0x04;
+inline constexpr uint16_t Overflow = 0x08;
+inline constexpr uint16_t Underflow = 0x10;
+inline constexpr uint16_t Precision = 0x20;
+
+enum class Kind : uint8_t { Zero, Finite, Infinity, QuietNaN, SignallingNaN, Unsupported };
+
+// A finite non-zero operand is (-1)^negative * significand * 2^(exponent - 63) with bit 63
+// of significand set: denormals and pseudo-denormals arrive normalised, with `denormal`.
+struct Unpacked {
+  Kind kind;
+  bool negative;
+  bool denormal;
+  int32_t exponent;
+  uint64_t significand;
+};
+
+Unpacked Unpack(SoftExtended value);
+
+inline constexpr SoftExtended Pack(bool negative, uint16_t exponentField, uint64_t significand) {
+  return SoftExtended(significand, static_cast<uint16_t>((negative ? 0x8000 : 0) | exponentField), 0);
+}
+inline constexpr SoftExtended Infinity(bool negative) { return Pack(negative, MaxExponentField, 1ull << 63); }
+inline constexpr SoftExtended Zero(bool negative) { return Pack(negative, 0, 0); }
+// The default NaN an invalid operation delivers when masked.
+inline constexpr SoftExtended Indefinite = Pack(true, MaxExponentField, 0xC000000000000000ull);
+
+// Rounds (-1)^negative * significand * 2^(exponent - 127), plus a non-zero amount below
+// significand's last bit when `sticky`, to nearest, ties to even, at 64 bits, denormal or
+// infinite as the range requires. significand must not be zero. Adds Precision, Underflow
+// (tiny before rounding and inexact) and Overflow to `raised`.
+SoftExtended RoundPack(bool negative, int32_t exponent, Wide significand, bool sticky, uint16_t& raised);
+
+bool IsNaNOrUnsupported(const Unpacked& u);
+// Of two operands at least one of which is a NaN or unsupported, the x87 result: the
+// indefinite for an unsupported operand; a quiet NaN over a signalling one, else the larger
+// significand, else the positive one, quieted. Adds invalid to `raised` where it is due.
+SoftExtended PropagateNaN(SoftExtended a, const Unpacked& ua, SoftExtended b, const Unpacked& ub, uint16_t& raised);
+
+// Adds `raised` to the status word; an exception unmasked in the control word ends the
+// run as an arithmetic fault at `address`, the code that asked for the operation.
+void Raise(uint16_t raised, const void* address);
+
+// Ends the run for the unmasked exceptions `unmasked` (defined by the run-time).
+[[noreturn]] void Trap(uint16_t unmasked, const void* address);
+
+} // namespace soft
