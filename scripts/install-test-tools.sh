@@ -7,11 +7,16 @@ set -eu
 # back with libpng, and looks for the title text, which needs a font.
 # The end-to-end tests inject faults with strace, run cases as an unprivileged user with
 # setpriv and find a traced child with pgrep; the exact model links GMP.
+# The byte-identity test builds gendata for aarch64 with Debian's cross compiler (which
+# brings the aarch64 C library in /usr/aarch64-linux-gnu) and runs it under qemu's
+# user-mode emulation, so a processor without the x87 unit is checked on this machine.
 missing=""
 command -v rsvg-convert >/dev/null || missing="$missing librsvg2-bin"
 command -v strace >/dev/null || missing="$missing strace"
 command -v setpriv >/dev/null || missing="$missing util-linux"
 command -v pgrep >/dev/null || missing="$missing procps"
+command -v aarch64-linux-gnu-g++ >/dev/null || missing="$missing g++-aarch64-linux-gnu"
+command -v qemu-aarch64 >/dev/null || missing="$missing qemu-user"
 for pkg in libpng-dev fonts-dejavu-core libgmp-dev libgtest-dev libbenchmark-dev; do
   dpkg -s "$pkg" >/dev/null 2>&1 || missing="$missing $pkg"
 done

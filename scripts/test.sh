@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
-# Builds and runs every test: release build, then address+undefined sanitizers.
+# Builds and runs every test: release build (compared byte for byte with the aarch64 cross
+# build run under qemu), the software extended type, then address+undefined sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/install-test-tools.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
-for preset in release sanitize; do
+
+# Built first: the release configure below is always given it, so the byte-identity test
+# is registered every time and cannot be skipped quietly.
+echo "== aarch64"
+cmake --preset aarch64
+cmake --build --preset aarch64 -j "$jobs"
+
+for preset in release soft sanitize; do
   echo "== $preset"
-  cmake --preset "$preset"
+  if [ "$preset" = release ]; then
+    cmake --preset release -DGENDATA_CROSS_DIR="$PWD/build/aarch64"
+  else
+    cmake --preset "$preset"
+  fi
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
