@@ -133,7 +133,7 @@ bool CheckSet(benchmark::State& state, const std::vector<Extended>& values) {
     char text[ScientificTextCapacity];
     char library[40];
     const int length = FormatScientific(v, ReportDigits, text);
-    std::snprintf(library, sizeof library, "%.14Le", v);
+    std::snprintf(library, sizeof library, "%.14Le", static_cast<long double>(v));
     if (length != ReportFieldLength) {
       state.SkipWithError("a value of the set does not give a 23-character field");
       return false;
@@ -164,7 +164,7 @@ void BM_Snprintf(benchmark::State& state, ValueSet set) {
   size_t i = 0;
   const RunControlWord run;
   for (auto _ : state) {
-    const int length = std::snprintf(text, sizeof text, "%.14Le", values[i++ & (SetSize - 1)]);
+    const int length = std::snprintf(text, sizeof text, "%.14Le", static_cast<long double>(values[i++ & (SetSize - 1)]));
     benchmark::DoNotOptimize(length);
     benchmark::ClobberMemory();
   }
