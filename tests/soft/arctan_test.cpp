@@ -349,7 +349,7 @@ void RandomPair(Random& random, Bits& y, Bits& x) {
 }
 
 TEST_F(SoftArctanTest, RandomArgumentsAreWithinOneUnitOfTheUnitAndCorrectlyRounded) {
-  constexpr long Pairs = 3'000'000 / SOFT_SAMPLE_DIVISOR;
+  constexpr long Pairs = 10'000'000 / SOFT_SAMPLE_DIVISOR;
   constexpr long ReferenceEvery = 256; // the reference also sees every differing pair
   Random random{20240611};
   long identical = 0, differing = 0, referenced = 0, undecided = 0, hardwareMisrounded = 0, failures = 0;
