@@ -528,10 +528,6 @@ SoftOrder SoftCompare(SoftExtended a, SoftExtended b, bool signalling) {
   return order;
 }
 
-SoftExtended::SoftExtended(float value) : SoftExtended(SoftFromDouble(value)) {}
-SoftExtended::SoftExtended(double value) : SoftExtended(SoftFromDouble(value)) {}
-SoftExtended::operator double() const { return SoftToDouble(*this); }
-
 #if defined(__x86_64__) && __LDBL_MANT_DIG__ == 64
 SoftExtended::SoftExtended(long double value) {
   __builtin_memcpy(&significand, &value, 8);

@@ -82,24 +82,32 @@ constexpr SoftExtended::SoftExtended(unsigned value) : SoftExtended(SoftFromInte
 constexpr SoftExtended::SoftExtended(unsigned long value) : SoftExtended(SoftFromMagnitude(false, value)) {}
 constexpr SoftExtended::SoftExtended(unsigned long long value) : SoftExtended(SoftFromMagnitude(false, value)) {}
 
-inline SoftExtended operator+(SoftExtended a, SoftExtended b) { return SoftAdd(a, b); }
-inline SoftExtended operator-(SoftExtended a, SoftExtended b) { return SoftSubtract(a, b); }
-inline SoftExtended operator*(SoftExtended a, SoftExtended b) { return SoftMultiply(a, b); }
-inline SoftExtended operator/(SoftExtended a, SoftExtended b) { return SoftDivide(a, b); }
-inline SoftExtended& SoftExtended::operator+=(SoftExtended other) { return *this = SoftAdd(*this, other); }
-inline SoftExtended& SoftExtended::operator-=(SoftExtended other) { return *this = SoftSubtract(*this, other); }
-inline SoftExtended& SoftExtended::operator*=(SoftExtended other) { return *this = SoftMultiply(*this, other); }
-inline SoftExtended& SoftExtended::operator/=(SoftExtended other) { return *this = SoftDivide(*this, other); }
+// Inlined at every optimisation level, so that a trap names the code using the operator.
+#define SOFT_EXTENDED_OPERATOR [[gnu::always_inline]] inline
+SOFT_EXTENDED_OPERATOR SoftExtended::SoftExtended(float value) : SoftExtended(SoftFromDouble(value)) {}
+SOFT_EXTENDED_OPERATOR SoftExtended::SoftExtended(double value) : SoftExtended(SoftFromDouble(value)) {}
+SOFT_EXTENDED_OPERATOR SoftExtended::operator double() const { return SoftToDouble(*this); }
 
-inline bool operator==(SoftExtended a, SoftExtended b) { return SoftCompare(a, b, false) == SoftOrder::Equal; }
-inline bool operator!=(SoftExtended a, SoftExtended b) { return SoftCompare(a, b, false) != SoftOrder::Equal; }
-inline bool operator<(SoftExtended a, SoftExtended b) { return SoftCompare(a, b, true) == SoftOrder::Less; }
-inline bool operator>(SoftExtended a, SoftExtended b) { return SoftCompare(a, b, true) == SoftOrder::Greater; }
-inline bool operator<=(SoftExtended a, SoftExtended b) {
+SOFT_EXTENDED_OPERATOR SoftExtended operator+(SoftExtended a, SoftExtended b) { return SoftAdd(a, b); }
+SOFT_EXTENDED_OPERATOR SoftExtended operator-(SoftExtended a, SoftExtended b) { return SoftSubtract(a, b); }
+SOFT_EXTENDED_OPERATOR SoftExtended operator*(SoftExtended a, SoftExtended b) { return SoftMultiply(a, b); }
+SOFT_EXTENDED_OPERATOR SoftExtended operator/(SoftExtended a, SoftExtended b) { return SoftDivide(a, b); }
+SOFT_EXTENDED_OPERATOR SoftExtended& SoftExtended::operator+=(SoftExtended other) { return *this = SoftAdd(*this, other); }
+SOFT_EXTENDED_OPERATOR SoftExtended& SoftExtended::operator-=(SoftExtended other) { return *this = SoftSubtract(*this, other); }
+SOFT_EXTENDED_OPERATOR SoftExtended& SoftExtended::operator*=(SoftExtended other) { return *this = SoftMultiply(*this, other); }
+SOFT_EXTENDED_OPERATOR SoftExtended& SoftExtended::operator/=(SoftExtended other) { return *this = SoftDivide(*this, other); }
+
+SOFT_EXTENDED_OPERATOR bool operator==(SoftExtended a, SoftExtended b) { return SoftCompare(a, b, false) == SoftOrder::Equal; }
+SOFT_EXTENDED_OPERATOR bool operator!=(SoftExtended a, SoftExtended b) { return SoftCompare(a, b, false) != SoftOrder::Equal; }
+SOFT_EXTENDED_OPERATOR bool operator<(SoftExtended a, SoftExtended b) { return SoftCompare(a, b, true) == SoftOrder::Less; }
+SOFT_EXTENDED_OPERATOR bool operator>(SoftExtended a, SoftExtended b) { return SoftCompare(a, b, true) == SoftOrder::Greater; }
+SOFT_EXTENDED_OPERATOR bool operator<=(SoftExtended a, SoftExtended b) {
   const SoftOrder order = SoftCompare(a, b, true);
   return order == SoftOrder::Less || order == SoftOrder::Equal;
 }
-inline bool operator>=(SoftExtended a, SoftExtended b) {
+SOFT_EXTENDED_OPERATOR bool operator>=(SoftExtended a, SoftExtended b) {
   const SoftOrder order = SoftCompare(a, b, true);
   return order == SoftOrder::Greater || order == SoftOrder::Equal;
 }
+
+#undef SOFT_EXTENDED_OPERATOR
