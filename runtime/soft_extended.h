@@ -5,8 +5,10 @@
 // explicit integer bit. Every operation rounds to nearest, ties to even, at 64 bits, and
 // raises the x87 exception flags in the unit's own status word; an exception unmasked in
 // the unit's control word ends the run through the arithmetic-fault path, at the caller of
-// the operation. Operands are classed as the x87 classes them: unnormals, pseudo-NaNs and
-// pseudo-infinities are invalid; pseudo-denormals are read as denormals.
+// the operation. The control word's precision and rounding fields are kept but not
+// applied: the program computes only at 64 bits rounding to nearest. Operands are classed
+// as the x87 classes them: unnormals, pseudo-NaNs and pseudo-infinities are invalid;
+// pseudo-denormals are read as denormals.
 #pragma once
 
 #include <cstdint>
