@@ -35,11 +35,9 @@ void OnBreak(int) {
   signal(SIGINT, SIG_DFL);
 }
 
-ErrorLocation LocationOf(uintptr_t address) { return CodeLocation(reinterpret_cast<const void*>(address)); }
-
 void OnArithmeticFault(int, siginfo_t* info, void* context) {
   if (info->si_code == FPE_INTDIV || info->si_code == FPE_INTOVF) {
-    FailWithRuntimeError(DivisionByZero, LocationOf(reinterpret_cast<uintptr_t>(info->si_addr)));
+    FailWithRuntimeError(DivisionByZero, CodeLocation(info->si_addr));
   }
   uint16_t raised = 0;
   uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
@@ -65,7 +63,7 @@ void OnArithmeticFault(int, siginfo_t* info, void* context) {
       code = InvalidFloatingPointOperation;
     }
   }
-  FailWithRuntimeError(code, LocationOf(address));
+  FailWithRuntimeError(code, CodeLocation(reinterpret_cast<const void*>(address)));
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // The software extended unit: operand classes, rounding, and the operations of the
 // program (the arctangent is in soft_arctan.cpp).
 //
-// NaN results follow the x87: a signalling NaN is quieted and raises invalid; of two NaNs
-// the one with the larger significand is delivered, quieted; an unsupported encoding, or
-// an operation with no meaningful result, delivers the indefinite.
+// NaN results follow the x87 (see PropagateNaN): a signalling NaN is quieted and raises
+// invalid; an unsupported encoding, or an operation with no meaningful result, delivers
+// the indefinite.
 #include "runtime/soft_unit.h"
 
 namespace soft {
@@ -94,11 +94,11 @@ Unpacked UnpackDouble(double value, bool& signalling) {
   return u;
 }
 
-} // namespace
-
 SoftExtended Quieted(SoftExtended nan) {
   return SoftExtended(nan.significand | QuietBit, nan.signExponent, 0);
 }
+
+} // namespace
 
 SoftExtended PropagateNaN(SoftExtended a, const Unpacked& ua, SoftExtended b, const Unpacked& ub,
                           uint16_t& raised) {
@@ -490,9 +490,8 @@ SoftOrder SoftCompare(SoftExtended a, SoftExtended b, bool signalling) {
   SoftOrder order;
   if (IsNaNOrUnsupported(ua) || IsNaNOrUnsupported(ub)) {
     // A quiet comparison is invalid only for signalling NaNs and unsupported encodings.
-    const bool quietOnly = (ua.kind == Kind::QuietNaN || !IsNaNOrUnsupported(ua)) &&
-                           (ub.kind == Kind::QuietNaN || !IsNaNOrUnsupported(ub));
-    if (signalling || !quietOnly) raised |= InvalidOperation;
+    auto loud = [](const Unpacked& u) { return u.kind == Kind::SignallingNaN || u.kind == Kind::Unsupported; };
+    if (signalling || loud(ua) || loud(ub)) raised |= InvalidOperation;
     order = SoftOrder::Unordered;
   } else {
     raised |= DenormalOperands(ua, ub);

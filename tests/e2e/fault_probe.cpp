@@ -11,7 +11,6 @@
 //   convert-then-divide  formats values whose arithmetic would trap (an unnormal, a
 //                      signalling NaN, ...) one per line, then divides 1 by 0: the
 //                      conversion must neither trap nor leave the traps disabled
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 
