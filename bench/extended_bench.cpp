@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "runtime/soft_extended.h"
+#include "runtime/soft/soft_extended.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "runtime/runtime.h"
-#include "runtime/runtime_state.h" // RunFpuControl: the control word the run executes with
+#include "runtime/runtime_state.h" // x87::RunControl: the control word the run executes with
 #include "synthesis/format_scientific.h"
 #include "synthesis/synthesis.h"
 
@@ -46,7 +46,7 @@ class RunControlWord {
 public:
   RunControlWord() {
     __asm__ volatile("fnstcw %0" : "=m"(saved_));
-    const uint16_t run = RunFpuControl;
+    const uint16_t run = x87::RunControl;
     __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(run));
   }
   ~RunControlWord() { __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(saved_)); }
@@ -192,7 +192,7 @@ void BM_MaskedSection(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
-BENCHMARK(BM_MaskedSection)->Arg(AllExceptions)->Arg(PrecisionException);
+BENCHMARK(BM_MaskedSection)->Arg(x87::AllExceptions)->Arg(x87::Precision);
 
 void BM_NextUniform(benchmark::State& state) {
   GeneratorState = 0x12345678u;

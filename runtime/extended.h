@@ -8,6 +8,8 @@
 #include <cfloat>
 #include <cstdint>
 
+#include "runtime/x87/x87_format.h"
+
 static_assert(FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 2,
               "double arithmetic must not be evaluated in a wider format behind our back");
 
@@ -23,7 +25,7 @@ struct ExtendedBits {
 
 #if defined(GENDATA_SOFT_EXTENDED)
 
-#include "runtime/soft_extended.h"
+#include "runtime/soft/soft_extended.h"
 
 using Extended = SoftExtended;
 
@@ -34,13 +36,13 @@ constexpr Extended ExtendedFromBits(uint64_t significand, uint16_t signExponent)
 // significand * 2^exponent, which must be a normal extended value.
 constexpr Extended MakeExtended(uint64_t significand, int exponent) {
   const int shift = __builtin_clzll(significand);
-  return SoftExtended(significand << shift, static_cast<uint16_t>(16383 + 63 - shift + exponent), 0);
+  return SoftExtended(significand << shift, static_cast<uint16_t>(x87::ExponentBias + 63 - shift + exponent), 0);
 }
 
 inline bool IsNaN(Extended value) {
-  return (value.signExponent & 0x7FFF) == 0x7FFF && (value.significand << 1) != 0;
+  return (value.signExponent & x87::ExponentMask) == x87::SpecialExponent && (value.significand << 1) != 0;
 }
-inline bool SignBit(Extended value) { return (value.signExponent & 0x8000) != 0; }
+inline bool SignBit(Extended value) { return (value.signExponent & x87::SignBit) != 0; }
 
 // arctan(y / x) for 0 <= y, 0 < x, without forming the quotient.
 [[gnu::always_inline]] inline Extended PartialArctan(Extended y, Extended x) { return SoftPartialArctan(y, x); }

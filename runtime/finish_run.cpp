@@ -1,9 +1,6 @@
 // The single path by which every run ends: normal end, run-time error, user break,
 // missing floating-point unit. Written once, in order; a second entry (a fault while
 // ending) goes straight to the exit with the status first recorded.
-#include <cerrno>
-
-#include "runtime/platform.h"
 #include "runtime/runtime_state.h"
 
 Termination RunEnd;
@@ -69,7 +66,7 @@ void FinishRun(uint16_t status, const ErrorLocation* location) {
     const int length = ComposeMessage(message, static_cast<uint8_t>(RunEnd.status), RunEnd.location);
     static_assert(sizeof(message) == MessageLength);
     for (int i = 0; i < length; ++i) {
-      while (platform::Write(OutputHandle, message + i, 1) == -EINTR) {
+      while (platform::Interrupted(platform::Write(OutputHandle, message + i, 1).error)) {
       }
     }
   }

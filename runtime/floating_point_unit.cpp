@@ -2,7 +2,6 @@
 // for the run, and sections of arithmetic that must not trap.
 // An environment entry "87=" overrides the probe: a value starting with Y or y means
 // present, anything else absent.
-#include "runtime/platform.h"
 #include "runtime/runtime_state.h"
 
 namespace {
@@ -28,15 +27,14 @@ void FloatingPointCheck() {
     SystemWrite(1, Message, sizeof Message - 1);  // directly, not through the buffer
     FinishRun(UserBreakStatus, nullptr);
   }
-  platform::SetFpuControl(RunFpuControl);
+  platform::SetFpuControl(x87::RunControl);
 }
 
 MaskedSection EnterMaskedArithmetic(uint16_t raisable) {
-  constexpr uint16_t PrecisionAndRounding = 0x0F00;
   const uint16_t saved = platform::FpuControl();
-  const bool suitable = (saved & PrecisionAndRounding) == (MaskedFpuControl & PrecisionAndRounding) &&
+  const bool suitable = (saved & x87::PrecisionAndRounding) == (x87::MaskedControl & x87::PrecisionAndRounding) &&
                         (saved & raisable) == raisable;
-  if (!suitable) platform::SetFpuControl(MaskedFpuControl);
+  if (!suitable) platform::SetFpuControl(x87::MaskedControl);
   return MaskedSection{saved, !suitable};
 }
 

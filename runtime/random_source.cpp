@@ -1,6 +1,5 @@
 // The 32-bit linear congruential generator, seeded once per run from the time of day.
-#include "runtime/platform.h"
-#include "runtime/runtime.h"
+#include "runtime/runtime_state.h"
 
 uint32_t GeneratorState;
 

@@ -38,11 +38,15 @@ void Startup();
 // The code of an arithmetic fault from the unmasked x87 exceptions it raised: invalid
 // operation before division by zero before overflow; 0 when none of the three is there.
 uint16_t ArithmeticFaultCode(uint16_t unmasked);
+// The location of a faulting operation: its offset from the start of the executable,
+// high and low 16 bits; 0000:0000 for code outside it.
+ErrorLocation FaultLocation(const void* code);
+// Where the software unit's unmasked exceptions go: the same end as a hardware trap,
+// at the code that asked for the operation. Start-up routes the unit's traps here in the
+// software form; tests of the unit may do so in either form.
+[[noreturn]] void SoftUnitTrapped(uint16_t unmasked, const void* address);
 // Ends the run with a run-time error at `site` when PendingIoError is set.
 void CheckIo(ErrorLocation site);
-
-// Maps a platform errno to the program's error number (see the table in the README).
-uint16_t ErrorNumberFromErrno(int error);
 
 // ---- Standard output text channel ----------------------------------------------------
 
@@ -96,16 +100,13 @@ void CloseFile(FileVariable& file);
 
 extern uint32_t GeneratorState;
 
+// Seeds the state from the local time of day.
 void SeedFromClock();
 // Advances the state, then returns it with the top bit inverted, divided by 2^32:
 // a multiple of 2^-32 in [0, 1 - 2^-32].
 Extended NextUniform();
 
 // ---- Floating-point unit -------------------------------------------------------------
-
-// x87 exception bits, as in the status and control words.
-inline constexpr uint16_t PrecisionException = 0x20;
-inline constexpr uint16_t AllExceptions = 0x3F;
 
 // A section of arithmetic that must not trap and computes in extended precision,
 // rounding to nearest. Enter masks every exception, unless the unit already computes

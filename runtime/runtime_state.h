@@ -1,10 +1,12 @@
-// Shared state of the run-time services. Private to runtime/; all zero at process start
-// and cleared again by Startup.
+// Shared state and procedures of the run-time services. Private to runtime/; all zero at
+// process start and cleared again by Startup.
 #pragma once
 
 #include <cstdint>
 
+#include "runtime/platform/platform.h"
 #include "runtime/runtime.h"
+#include "runtime/x87/x87_format.h"
 
 // Standard output's buffer: the 75 bytes of the report fit, so in file mode they reach
 // the system in one write when the run ends.
@@ -21,7 +23,6 @@ struct TextChannel {
 };
 
 extern TextChannel StandardOutput;
-extern bool StandardInputOpen;
 
 // The end of the run, recorded by FinishRun.
 struct Termination {
@@ -30,19 +31,21 @@ struct Termination {
   bool hasLocation;
   ErrorLocation location;
 };
+
 extern Termination RunEnd;
 
-// x87 control word the run executes with: extended precision, round to nearest, traps
-// for invalid operation, division by zero and overflow.
-inline constexpr uint16_t RunFpuControl = 0x1332;
-// All exceptions masked, extended precision, round to nearest.
-inline constexpr uint16_t MaskedFpuControl = 0x037F;
+// A system call as the run-time sees it: when `errorNumber` is 0, `value` (>= 0) is the
+// byte count or handle; otherwise the call failed with that program error number.
+struct IoResult {
+  long value;
+  uint16_t errorNumber;
+};
 
 // System calls with user-break polling and interrupted calls retried.
-// Each returns a count or handle >= 0, or the program's error number negated.
-long SystemWrite(int handle, const void* bytes, long count);
-long SystemCreate(const char* name);
-long SystemClose(int handle);
+IoResult SystemWrite(int handle, const void* bytes, long count);
+IoResult SystemCreate(const char* name);
+IoResult SystemClose(int handle);
+
 // Ends the run when a user break has arrived.
 void PollUserBreak();
 
@@ -51,5 +54,8 @@ void OpenStandardChannels();
 // Writes out what standard output holds and closes both standard channels; returns
 // the error number of a failed write-out, or 0.
 uint16_t CloseStandardChannels();
+
+// The run-time's handler for the platform's arithmetic faults; ends the run.
+void HardwareFaulted(const platform::ArithmeticFault& fault);
 
 void FloatingPointCheck();

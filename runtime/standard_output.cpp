@@ -2,11 +2,9 @@
 //
 // Invariant: 0 <= fill < TextBufferSize between operations; a full buffer is written out
 // at once. Every text operation does nothing while PendingIoError is set.
-#include "runtime/platform.h"
 #include "runtime/runtime_state.h"
 
 TextChannel StandardOutput;
-bool StandardInputOpen;
 
 namespace {
 
@@ -18,10 +16,10 @@ uint16_t WriteOut() {
   const long count = StandardOutput.fill;
   StandardOutput.fill = 0;
   if (count == 0) return 0;
-  const long result = SystemWrite(OutputHandle, StandardOutput.buffer, count);
-  if (result < 0) return static_cast<uint16_t>(-result);
+  const IoResult result = SystemWrite(OutputHandle, StandardOutput.buffer, count);
+  if (result.errorNumber != 0) return result.errorNumber;
   // A device may take less than it was given; a file or pipe may not.
-  if (result < count && StandardOutput.mode == ChannelMode::File) return ShortWrite;
+  if (result.value < count && StandardOutput.mode == ChannelMode::File) return ShortWrite;
   return 0;
 }
 
@@ -32,8 +30,9 @@ void Put(char c) {
 
 } // namespace
 
+// Standard input is inherited and never read: opening and closing its channel takes no
+// system call and leaves nothing to record.
 void OpenStandardChannels() {
-  StandardInputOpen = true;
   StandardOutput.mode =
       platform::IsCharacterDevice(OutputHandle) ? ChannelMode::Device : ChannelMode::File;
   StandardOutput.fill = 0;
@@ -41,7 +40,6 @@ void OpenStandardChannels() {
 }
 
 uint16_t CloseStandardChannels() {
-  StandardInputOpen = false;
   if (!StandardOutput.open) return 0;
   // Written out whatever the sticky code says, so the report precedes any message.
   const uint16_t error = WriteOut();

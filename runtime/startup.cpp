@@ -1,26 +1,28 @@
 // Prepares the process before the run sequence starts.
+//
+// The program's own state (the run state, the file state) is zero because the process
+// has just started; start-up clears only the run-time's, so that a test process can
+// start more than one run.
 #include <cstring>
 
-#include "runtime/platform.h"
 #include "runtime/runtime_state.h"
-#include "synthesis/run_state.h"
 
 void Startup() {
-  // 1. All program-wide state starts at zero (again, for a process that runs twice in
-  // tests).
-  ClearRunState();
+  // All program-wide state of the run-time starts at zero.
   GeneratorState = 0;
   PendingIoError = 0;
   std::memset(&StandardOutput, 0, sizeof StandardOutput);
-  StandardInputOpen = false;
   std::memset(&RunEnd, 0, sizeof RunEnd);
 
-  // 2. User break, device and arithmetic faults.
-  platform::InstallHandlers();
+  // User break, arithmetic faults of the hardware and of the software unit.
+  platform::InstallHandlers(HardwareFaulted);
+#if defined(GENDATA_SOFT_EXTENDED)
+  SetSoftUnitTrap(SoftUnitTrapped);
+#endif
 
-  // 3. The standard channels on the inherited handles 0 and 1.
+  // The standard channels on the inherited handles 0 and 1.
   OpenStandardChannels();
 
-  // 4. May end the run.
+  // May end the run.
   FloatingPointCheck();
 }

@@ -1,8 +1,6 @@
 // System calls as the run-time sees them: a user break that arrived before or during a
 // call ends the run; a call interrupted before it transferred anything is made again.
-#include <cerrno>
-
-#include "runtime/platform.h"
+// Failures leave here as the program's error numbers, never as the platform's reasons.
 #include "runtime/runtime_state.h"
 
 // A break while the run is already ending changes nothing: that path writes out the
@@ -12,37 +10,40 @@ void PollUserBreak() {
 }
 
 namespace {
-long Finish(long result) {
-  return result >= 0 ? result : -static_cast<long>(ErrorNumberFromErrno(static_cast<int>(-result)));
+
+IoResult Finish(platform::CallResult result) {
+  if (result.error == platform::OsError::None) return IoResult{result.value, 0};
+  return IoResult{-1, platform::ErrorNumberOf(result.error)};
 }
+
 } // namespace
 
-long SystemWrite(int handle, const void* bytes, long count) {
-  long result;
+IoResult SystemWrite(int handle, const void* bytes, long count) {
+  platform::CallResult result;
   do {
     PollUserBreak();
     result = platform::Write(handle, bytes, static_cast<size_t>(count));
     PollUserBreak();
-  } while (result == -EINTR);
+  } while (platform::Interrupted(result.error));
   return Finish(result);
 }
 
-long SystemCreate(const char* name) {
-  long result;
+IoResult SystemCreate(const char* name) {
+  platform::CallResult result;
   do {
     PollUserBreak();
     result = platform::CreateFile(name);
     PollUserBreak();
-  } while (result == -EINTR);
+  } while (platform::Interrupted(result.error));
   return Finish(result);
 }
 
-long SystemClose(int handle) {
+IoResult SystemClose(int handle) {
   PollUserBreak();
-  long result = platform::Close(handle);
+  platform::CallResult result = platform::Close(handle);
   PollUserBreak();
-  // After EINTR the handle is released all the same; making the call again could close
-  // a handle opened since.
-  if (result == -EINTR) result = 0;
+  // After an interrupted close the handle is released all the same; making the call
+  // again could close a handle opened since.
+  if (platform::Interrupted(result.error)) result = platform::CallResult{0, platform::OsError::None};
   return Finish(result);
 }

@@ -9,9 +9,9 @@ namespace {
 // Handles the run-time never closes at the system level.
 constexpr int LastStandardHandle = 2;
 
-bool Failed(long result) {
-  if (result >= 0) return false;
-  PendingIoError = static_cast<uint16_t>(-result);
+bool Failed(IoResult result) {
+  if (result.errorNumber == 0) return false;
+  PendingIoError = result.errorNumber;
   return true;
 }
 
@@ -43,9 +43,9 @@ void CreateFile(FileVariable& file) {
   }
   if (file.state == FileState::Open) CloseFile(file);
   if (PendingIoError != 0) return;
-  const long handle = SystemCreate(file.name);
-  if (Failed(handle)) return;
-  file.handle = static_cast<int>(handle);
+  const IoResult created = SystemCreate(file.name);
+  if (Failed(created)) return;
+  file.handle = static_cast<int>(created.value);
   file.state = FileState::Open;
 }
 
@@ -55,9 +55,9 @@ void WriteRecord(FileVariable& file, const void* record) {
     PendingIoError = FileNotOpen;
     return;
   }
-  const long written = SystemWrite(file.handle, record, file.recordSize);
+  const IoResult written = SystemWrite(file.handle, record, file.recordSize);
   if (Failed(written)) return;
-  if (written < file.recordSize) PendingIoError = ShortWrite;
+  if (written.value < file.recordSize) PendingIoError = ShortWrite;
 }
 
 void CloseFile(FileVariable& file) {

@@ -14,12 +14,13 @@ echo "== aarch64"
 cmake --preset aarch64
 cmake --build --preset aarch64 -j "$jobs"
 
+# Every build of the suite treats warnings as errors.
 for preset in release soft sanitize; do
   echo "== $preset"
   if [ "$preset" = release ]; then
-    cmake --preset release -DGENDATA_CROSS_DIR="$PWD/build/aarch64"
+    cmake --preset release -DGENDATA_TESTS=ON -DGENDATA_WERROR=ON -DGENDATA_CROSS_DIR="$PWD/build/aarch64"
   else
-    cmake --preset "$preset"
+    cmake --preset "$preset" -DGENDATA_WERROR=ON
   fi
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"

@@ -76,21 +76,21 @@ int CopyText(char (&text)[ScientificTextCapacity], const char* word) {
 
 int Convert(Extended value, int digits, char (&text)[ScientificTextCapacity]) {
   const ExtendedBits bits = BitsOf(value);
-  const bool negative = (bits.signExponent & 0x8000) != 0;
-  const int exponentField = bits.signExponent & 0x7FFF;
+  const bool negative = (bits.signExponent & x87::SignBit) != 0;
+  const int exponentField = bits.signExponent & x87::ExponentMask;
 
   char digitString[StringDigits];
   int length = 0;
   int exponent = 0;
 
   // 1. Special values, judged on the 80-bit form.
-  if (exponentField == 0x7FFF) {
+  if (exponentField == x87::SpecialExponent) {
     if ((bits.significand >> 48) != 0x8000) return CopyText(text, "NAN");
     return CopyText(text, negative ? "-INF" : "INF");
   }
   if (exponentField != 0) {
     // 2. Decimal exponent estimate: upper 16 bits of the signed product e * 19728.
-    const int32_t e = exponentField - 16383;
+    const int32_t e = exponentField - x87::ExponentBias;
     exponent = static_cast<int16_t>(static_cast<uint32_t>(e * 19728) >> 16);
 
     // 3. Scale to (about) 18 integer digits and round to an integer.
@@ -138,9 +138,9 @@ int Convert(Extended value, int digits, char (&text)[ScientificTextCapacity]) {
 // infinities and NaNs take no arithmetic. Anything else (an unnormal) is invalid.
 uint16_t RaisableExceptions(Extended value) {
   const ExtendedBits bits = BitsOf(value);
-  const int exponentField = bits.signExponent & 0x7FFF;
-  if (exponentField == 0 || exponentField == 0x7FFF) return 0;
-  return (bits.significand >> 63) != 0 ? PrecisionException : AllExceptions;
+  const int exponentField = bits.signExponent & x87::ExponentMask;
+  if (exponentField == 0 || exponentField == x87::SpecialExponent) return 0;
+  return (bits.significand & x87::IntegerBit) != 0 ? x87::Precision : x87::AllExceptions;
 }
 
 } // namespace

@@ -16,6 +16,12 @@ long Take(std::deque<long>& script, long otherwise) {
   script.pop_front();
   return result;
 }
+
+// A scripted result: >= 0 the value, < 0 the negated errno.
+platform::CallResult AsCall(long scripted) {
+  if (scripted >= 0) return platform::CallResult{scripted, platform::OsError::None};
+  return platform::CallResult{-1, static_cast<platform::OsError>(-scripted)};
+}
 } // namespace
 
 Platform& Reset() {
@@ -33,7 +39,9 @@ namespace platform {
 
 TimeOfDay ReadClock() { return fake::state.clock; }
 
-long Write(int handle, const void* bytes, size_t count) {
+bool Interrupted(OsError error) { return error == static_cast<OsError>(EINTR); }
+
+CallResult Write(int handle, const void* bytes, size_t count) {
   fake::state.writes.emplace_back(handle, count);
   long result = fake::Take(fake::state.writeResults, static_cast<long>(count));
   if (result > 0 && handle >= 0 && handle < 8) {
@@ -44,17 +52,17 @@ long Write(int handle, const void* bytes, size_t count) {
       static_cast<int>(fake::state.writes.size()) == fake::state.breakAfterWrites) {
     fake::breakPending = true;
   }
-  return result;
+  return fake::AsCall(result);
 }
 
-long CreateFile(const char* name) {
+CallResult CreateFile(const char* name) {
   fake::state.created.emplace_back(name);
-  return fake::Take(fake::state.createResults, fake::nextHandle++);
+  return fake::AsCall(fake::Take(fake::state.createResults, fake::nextHandle++));
 }
 
-long Close(int handle) {
+CallResult Close(int handle) {
   fake::state.closed.push_back(handle);
-  return fake::Take(fake::state.closeResults, 0);
+  return fake::AsCall(fake::Take(fake::state.closeResults, 0));
 }
 
 bool IsCharacterDevice(int) { return fake::state.characterDevice; }
@@ -66,7 +74,10 @@ const char* const* Environment() {
   return fake::environ.data();
 }
 
-void InstallHandlers() { fake::state.handlersInstalled = true; }
+void InstallHandlers(ArithmeticFaultHandler onArithmeticFault) {
+  fake::state.handlersInstalled = true;
+  fake::state.arithmeticFaultHandler = onArithmeticFault;
+}
 void RestoreHandlers() { fake::state.handlersRestored = true; }
 
 bool TakeUserBreak() {
@@ -76,7 +87,7 @@ bool TakeUserBreak() {
 }
 
 // Code has no fixed place in a test binary.
-ErrorLocation CodeLocation(const void*) { return ErrorLocation{0, 0}; }
+uint32_t CodeOffset(const void*) { return 0; }
 
 uint16_t FpuControl() { return fake::state.fpuControl; }
 void SetFpuControl(uint16_t control) { fake::state.fpuControl = control; }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/platform.h"
+#include "runtime/platform/platform.h"
 
 namespace fake {
 
@@ -17,7 +17,8 @@ struct ProcessExit {
 };
 
 // One scripted system-call result: >= 0 a byte count (write) or handle (create),
-// < 0 -errno. Unscripted calls succeed in full.
+// < 0 -errno (the reasons go through the real POSIX error table). Unscripted calls
+// succeed in full.
 struct Platform {
   platform::TimeOfDay clock{};
   bool characterDevice = false;
@@ -32,6 +33,7 @@ struct Platform {
   std::vector<int> closed;
   uint16_t fpuControl = 0x037F;
   bool handlersInstalled = false;
+  platform::ArithmeticFaultHandler arithmeticFaultHandler = nullptr; // as installed
   bool handlersRestored = false;
 };
 

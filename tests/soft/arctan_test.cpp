@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "runtime/soft_extended.h"
+#include "runtime/soft/soft_extended.h"
 #include "tests/soft/both_units.h"
 
 #ifndef SOFT_SAMPLE_DIVISOR

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/soft_extended.h"
+#include "runtime/soft/soft_extended.h"
 
 namespace both {
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/soft_extended.h"
+#include "runtime/soft/soft_extended.h"
 #include "tests/soft/both_units.h"
 
 #ifndef SOFT_SAMPLE_DIVISOR

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "runtime/runtime.h"
-#include "runtime/soft_extended.h"
+#include "runtime/soft/soft_extended.h"
 #include "tests/fake_platform.h"
 
 namespace {
@@ -25,6 +25,7 @@ protected:
   void SetUp() override {
     fake::Reset();
     Startup();
+    SetSoftUnitTrap(SoftUnitTrapped); // start-up does so in the software form only
     SetSoftUnitControl(RunControl);
     ClearSoftUnitExceptions();
   }
@@ -52,6 +53,7 @@ TEST_F(SoftTrap, UnmaskedExceptionsEndTheRunWithTheirCode) {
   for (const Case& c : cases) {
     fake::Reset();
     Startup();
+    SetSoftUnitTrap(SoftUnitTrapped); // start-up does so in the software form only
     SetSoftUnitControl(RunControl);
     int status = -1;
     try {

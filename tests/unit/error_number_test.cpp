@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "runtime/runtime.h"
+#include "runtime/platform/platform.h"
 
 TEST(ErrorNumber, MapsPlatformReasonsToTheDocumentedNumbers) {
   struct Case {
@@ -19,6 +19,6 @@ TEST(ErrorNumber, MapsPlatformReasonsToTheDocumentedNumbers) {
       {ENOTSOCK, 31}, {EOVERFLOW, 31}, {0, 31}, {99999, 31},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ErrorNumberFromErrno(c.error), c.number) << "errno " << c.error;
+    EXPECT_EQ(platform::ErrorNumberOf(static_cast<platform::OsError>(c.error)), c.number) << "errno " << c.error;
   }
 }

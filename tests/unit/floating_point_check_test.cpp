@@ -33,7 +33,7 @@ TEST(FloatingPointCheck, TheEntry87DecidesAndAnythingElseIsIgnored) {
     for (const std::string& entry : c.environment) context += entry + " ";
     if (c.present) {
       Startup();
-      EXPECT_EQ(platform.fpuControl, RunFpuControl) << context;
+      EXPECT_EQ(platform.fpuControl, x87::RunControl) << context;
       EXPECT_TRUE(platform.writes.empty()) << context;
     } else {
       EXPECT_EQ(ExitStatusOf([] { Startup(); }), 255) << context;

@@ -120,8 +120,8 @@ TEST(FormatScientific, LeavesTheCallersUnitAsItWas) {
     Extended value;
   };
   const ControlCase cases[] = {
-      {RunFpuControl, 0x1p+0},  // normal value: the word stays
-      {RunFpuControl, unnormal}, // invalid operand: masked, then restored
+      {x87::RunControl, 0x1p+0},  // normal value: the word stays
+      {x87::RunControl, unnormal}, // invalid operand: masked, then restored
       {0x0F7F, 0x1p+0},         // rounding toward zero: masked, then restored
       {0x007F, 0x1p+0},         // single precision: masked, then restored
   };

@@ -3,22 +3,22 @@
 
 #include <cstdint>
 
-#include "runtime/soft_extended.h"
+#include "runtime/soft/soft_extended.h"
+#include "runtime/x87/x87_format.h"
 
 namespace soft {
 
 __extension__ typedef unsigned __int128 Wide;
 
-inline constexpr int Bias = 16383;
-inline constexpr uint16_t MaxExponentField = 0x7FFF;
+inline constexpr int Bias = x87::ExponentBias;
+inline constexpr uint16_t MaxExponentField = x87::SpecialExponent;
 
-// x87 exception bits.
-inline constexpr uint16_t InvalidOperation = 0x01;
-inline constexpr uint16_t DenormalOperand = 0x02;
-inline constexpr uint16_t ZeroDivide = 0x04;
-inline constexpr uint16_t Overflow = 0x08;
-inline constexpr uint16_t Underflow = 0x10;
-inline constexpr uint16_t Precision = 0x20;
+using x87::InvalidOperation;
+using x87::DenormalOperand;
+using x87::ZeroDivide;
+using x87::Overflow;
+using x87::Underflow;
+using x87::Precision;
 
 enum class Kind : uint8_t { Zero, Finite, Infinity, QuietNaN, SignallingNaN, Unsupported };
 
@@ -35,7 +35,7 @@ struct Unpacked {
 Unpacked Unpack(SoftExtended value);
 
 inline constexpr SoftExtended Pack(bool negative, uint16_t exponentField, uint64_t significand) {
-  return SoftExtended(significand, static_cast<uint16_t>((negative ? 0x8000 : 0) | exponentField), 0);
+  return SoftExtended(significand, static_cast<uint16_t>((negative ? x87::SignBit : 0) | exponentField), 0);
 }
 inline constexpr SoftExtended Infinity(bool negative) { return Pack(negative, MaxExponentField, 1ull << 63); }
 inline constexpr SoftExtended Zero(bool negative) { return Pack(negative, 0, 0); }
@@ -54,11 +54,8 @@ bool IsNaNOrUnsupported(const Unpacked& u);
 // significand, else the positive one, quieted. Adds invalid to `raised` where it is due.
 SoftExtended PropagateNaN(SoftExtended a, const Unpacked& ua, SoftExtended b, const Unpacked& ub, uint16_t& raised);
 
-// Adds `raised` to the status word; an exception unmasked in the control word ends the
-// run as an arithmetic fault at `address`, the code that asked for the operation.
+// Adds `raised` to the status word; an exception unmasked in the control word goes to the
+// trap handler (see SetSoftUnitTrap) with `address`, the code that asked for the operation.
 void Raise(uint16_t raised, const void* address);
-
-// Ends the run for the unmasked exceptions `unmasked` (defined by the run-time).
-[[noreturn]] void Trap(uint16_t unmasked, const void* address);
 
 } // namespace soft

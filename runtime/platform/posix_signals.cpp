@@ -3,16 +3,17 @@
 //
 // The break handler only records the break and gives SIGINT back its default action, so
 // a second break ends a run that is stuck; the run-time acts on the record after the
-// system call in progress. A fault cannot resume, so its handler ends the run through
-// FailWithRuntimeError, which makes only async-signal-safe calls (write, sigaction,
-// _exit). SIGPIPE and SIGXFSZ are ignored: a write into a closed pipe or past the limit
-// is a failed write with an error number.
+// system call in progress. A fault cannot resume (returning would execute the faulting
+// instruction again), so its handler hands the fault to the run-time's handler, which
+// ends the run making only async-signal-safe calls (write, sigaction, _exit). SIGPIPE
+// and SIGXFSZ are ignored: a write into a closed pipe or past the limit is a failed
+// write with an error number.
 #include <csignal>
 #include <cstdint>
 #include <ucontext.h>
 
-#include "runtime/platform.h"
-#include "runtime/runtime.h"
+#include "runtime/platform/platform.h"
+#include "runtime/x87/x87_format.h"
 
 extern "C" const char __executable_start[];
 extern "C" const char etext[];
@@ -22,6 +23,7 @@ namespace platform {
 namespace {
 
 volatile sig_atomic_t BreakPending = 0;
+ArithmeticFaultHandler FaultHandler = nullptr;
 
 struct SavedHandlers {
   bool installed;
@@ -35,49 +37,44 @@ void OnBreak(int) {
   signal(SIGINT, SIG_DFL);
 }
 
-void OnArithmeticFault(int, siginfo_t* info, void* context) {
-  if (info->si_code == FPE_INTDIV || info->si_code == FPE_INTOVF) {
-    FailWithRuntimeError(DivisionByZero, CodeLocation(info->si_addr));
+FaultCause CauseOf(int code) {
+  switch (code) {
+  case FPE_INTDIV:
+  case FPE_INTOVF: return FaultCause::IntegerDivide;
+  case FPE_FLTDIV: return FaultCause::FloatDivide;
+  case FPE_FLTOVF: return FaultCause::FloatOverflow;
+  default: return FaultCause::FloatOther;
   }
-  uint16_t raised = 0;
-  uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
+}
+
+void OnArithmeticFault(int, siginfo_t* info, void* context) {
+  ArithmeticFault fault{CauseOf(info->si_code), 0, info->si_addr};
 #if defined(__x86_64__)
   // An x87 trap: the unmasked exceptions that are raised, and the address of the
   // instruction that raised them (the unit's own record, not the waiting instruction).
   const ucontext_t* uc = static_cast<const ucontext_t*>(context);
-  if (uc->uc_mcontext.fpregs != nullptr) {
+  if (fault.cause != FaultCause::IntegerDivide && uc->uc_mcontext.fpregs != nullptr) {
     const auto* fpu = uc->uc_mcontext.fpregs;
-    raised = static_cast<uint16_t>(fpu->swd & ~fpu->cwd & 0x3F);
-    address = static_cast<uintptr_t>(fpu->rip);
+    fault.exceptions = static_cast<uint16_t>(fpu->swd & ~fpu->cwd & x87::AllExceptions);
+    fault.address = reinterpret_cast<const void*>(static_cast<uintptr_t>(fpu->rip));
   }
 #else
   (void)context;
 #endif
-  uint16_t code = ArithmeticFaultCode(raised);
-  if (code == 0) {
-    if (info->si_code == FPE_FLTDIV) {
-      code = DivisionByZero;
-    } else if (info->si_code == FPE_FLTOVF) {
-      code = FloatingPointOverflow;
-    } else {
-      code = InvalidFloatingPointOperation;
-    }
-  }
-  FailWithRuntimeError(code, CodeLocation(reinterpret_cast<const void*>(address)));
+  FaultHandler(fault);
 }
 
 } // namespace
 
-ErrorLocation CodeLocation(const void* code) {
+uint32_t CodeOffset(const void* code) {
   const uintptr_t address = reinterpret_cast<uintptr_t>(code);
   const uintptr_t start = reinterpret_cast<uintptr_t>(__executable_start);
   const uintptr_t end = reinterpret_cast<uintptr_t>(etext);
-  if (address < start || address >= end) return ErrorLocation{0, 0};
-  const uintptr_t offset = address - start;
-  return ErrorLocation{static_cast<uint16_t>(offset >> 16), static_cast<uint16_t>(offset)};
+  if (address < start || address >= end) return 0;
+  return static_cast<uint32_t>(address - start);
 }
 
-void InstallHandlers() {
+void InstallHandlers(ArithmeticFaultHandler onArithmeticFault) {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
 
@@ -90,6 +87,7 @@ void InstallHandlers() {
     sigaction(SIGINT, &action, nullptr);
   }
 
+  FaultHandler = onArithmeticFault;
   action.sa_sigaction = OnArithmeticFault;
   action.sa_flags = SA_SIGINFO | SA_NODEFER;
   sigaction(SIGFPE, &action, &Saved.arithmetic);

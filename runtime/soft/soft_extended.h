@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "runtime/x87/x87_format.h"
+
 struct SoftExtended {
   uint64_t significand;  // bit 63 is the explicit integer bit
   uint16_t signExponent; // bit 15 sign, bits 0-14 biased exponent
@@ -36,7 +38,7 @@ struct SoftExtended {
   // Rounds to nearest; overflow, underflow and a signalling NaN raise as a store does.
   explicit operator double() const;
 
-  SoftExtended operator-() const { return SoftExtended(significand, signExponent ^ 0x8000, 0); }
+  SoftExtended operator-() const { return SoftExtended(significand, static_cast<uint16_t>(signExponent ^ x87::SignBit), 0); }
   SoftExtended& operator+=(SoftExtended other);
   SoftExtended& operator-=(SoftExtended other);
   SoftExtended& operator*=(SoftExtended other);
@@ -51,7 +53,7 @@ SoftExtended SoftDivide(SoftExtended a, SoftExtended b);
 constexpr SoftExtended SoftFromMagnitude(bool negative, uint64_t magnitude) {
   if (magnitude == 0) return SoftExtended(0, 0, 0);
   const int shift = __builtin_clzll(magnitude);
-  return SoftExtended(magnitude << shift, static_cast<uint16_t>((negative ? 0x8000 : 0) | (16383 + 63 - shift)), 0);
+  return SoftExtended(magnitude << shift, static_cast<uint16_t>((negative ? x87::SignBit : 0) | (x87::ExponentBias + 63 - shift)), 0);
 }
 constexpr SoftExtended SoftFromInteger(int64_t value) {
   return value < 0 ? SoftFromMagnitude(true, 0 - static_cast<uint64_t>(value))
@@ -76,6 +78,12 @@ uint16_t SoftUnitControl();
 void SetSoftUnitControl(uint16_t control);
 uint16_t SoftUnitStatus();
 void ClearSoftUnitExceptions();
+
+// Where an exception unmasked in the control word goes: the unmasked exception bits and
+// the code that asked for the operation. It must not return (an operation cannot resume);
+// without one, or when it returns, the process ends abnormally.
+using SoftUnitTrap = void (*)(uint16_t unmasked, const void* address);
+void SetSoftUnitTrap(SoftUnitTrap handler);
 
 constexpr SoftExtended::SoftExtended(int value) : SoftExtended(SoftFromInteger(value)) {}
 constexpr SoftExtended::SoftExtended(long value) : SoftExtended(SoftFromInteger(value)) {}

@@ -4,15 +4,16 @@
 // NaN results follow the x87 (see PropagateNaN): a signalling NaN is quieted and raises
 // invalid; an unsupported encoding, or an operation with no meaningful result, delivers
 // the indefinite.
-#include "runtime/soft_unit.h"
+#include "runtime/soft/soft_unit.h"
 
 namespace soft {
 namespace {
 
-uint16_t Control = 0x037F;
+uint16_t Control = x87::MaskedControl;
 uint16_t Status = 0;
+SoftUnitTrap TrapHandler = nullptr;
 
-constexpr uint64_t IntegerBit = 1ull << 63;
+using x87::IntegerBit;
 constexpr uint64_t QuietBit = 1ull << 62;
 
 int LeadingZeros(Wide value) {
@@ -112,7 +113,7 @@ SoftExtended PropagateNaN(SoftExtended a, const Unpacked& ua, SoftExtended b, co
   if (aNaN && bNaN) {
     if (ua.kind != ub.kind) return ua.kind == Kind::QuietNaN ? a : b;
     if (a.significand != b.significand) return Quieted(a.significand > b.significand ? a : b);
-    return Quieted((a.signExponent & 0x8000) == 0 ? a : b); // equal: the positive one
+    return Quieted((a.signExponent & x87::SignBit) == 0 ? a : b); // equal: the positive one
   }
   return Quieted(aNaN ? a : b);
 }
@@ -123,7 +124,7 @@ bool IsNaNOrUnsupported(const Unpacked& u) {
 
 Unpacked Unpack(SoftExtended value) {
   Unpacked u{};
-  u.negative = (value.signExponent & 0x8000) != 0;
+  u.negative = (value.signExponent & x87::SignBit) != 0;
   const int field = value.signExponent & MaxExponentField;
   const uint64_t s = value.significand;
   if (field == MaxExponentField) {
@@ -201,8 +202,11 @@ SoftExtended RoundPack(bool negative, int32_t exponent, Wide significand, bool s
 
 void Raise(uint16_t raised, const void* address) {
   Status = static_cast<uint16_t>(Status | raised);
-  const uint16_t unmasked = raised & ~Control & 0x3F;
-  if (unmasked != 0) Trap(unmasked, address);
+  const uint16_t unmasked = raised & ~Control & x87::AllExceptions;
+  if (unmasked == 0) return;
+  if (TrapHandler != nullptr) TrapHandler(unmasked, address);
+  // No handler (or one that returned): a trap cannot resume the operation.
+  __builtin_trap();
 }
 
 } // namespace soft
@@ -213,6 +217,7 @@ uint16_t SoftUnitControl() { return Control; }
 void SetSoftUnitControl(uint16_t control) { Control = control; }
 uint16_t SoftUnitStatus() { return Status; }
 void ClearSoftUnitExceptions() { Status = 0; }
+void SetSoftUnitTrap(SoftUnitTrap handler) { TrapHandler = handler; }
 
 namespace {
 

@@ -5,16 +5,20 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "runtime/platform.h"
+#include "runtime/platform/platform.h"
 
 extern char** environ;
 
 namespace platform {
 
 namespace {
+
 constexpr int FirstOrdinaryHandle = 3;
 
-long Result(long value) { return value >= 0 ? value : -static_cast<long>(errno); }
+CallResult Succeeded(long value) { return CallResult{value, OsError::None}; }
+CallResult Failed(int error) { return CallResult{-1, static_cast<OsError>(error)}; }
+CallResult Result(long value) { return value >= 0 ? Succeeded(value) : Failed(errno); }
+
 } // namespace
 
 TimeOfDay ReadClock() {
@@ -28,23 +32,25 @@ TimeOfDay ReadClock() {
                    static_cast<uint8_t>(now.tv_nsec / 10000000)};
 }
 
-long Write(int handle, const void* bytes, size_t count) {
+bool Interrupted(OsError error) { return error == static_cast<OsError>(EINTR); }
+
+CallResult Write(int handle, const void* bytes, size_t count) {
   return Result(write(handle, bytes, count));
 }
 
-long CreateFile(const char* name) {
+CallResult CreateFile(const char* name) {
   const int handle = open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (handle < 0) return -static_cast<long>(errno);
-  if (handle >= FirstOrdinaryHandle) return handle;
+  if (handle < 0) return Failed(errno);
+  if (handle >= FirstOrdinaryHandle) return Succeeded(handle);
   // A standard handle was closed when the process started: keep the file off it, so
   // nothing meant for standard input or output can reach the file.
   const int moved = fcntl(handle, F_DUPFD_CLOEXEC, FirstOrdinaryHandle);
   const int error = errno;
   close(handle);
-  return moved >= 0 ? moved : -static_cast<long>(error);
+  return moved >= 0 ? Succeeded(moved) : Failed(error);
 }
 
-long Close(int handle) { return Result(close(handle)); }
+CallResult Close(int handle) { return Result(close(handle)); }
 
 bool IsCharacterDevice(int handle) {
   struct stat status;

@@ -3,7 +3,9 @@
 // as a short write), 150 + n for a device fault n. One table; the README repeats it.
 #include <cerrno>
 
-#include "runtime/runtime.h"
+#include "runtime/platform/platform.h"
+
+namespace platform {
 
 namespace {
 
@@ -12,6 +14,7 @@ struct ErrnoMapping {
   uint16_t number;
 };
 
+constexpr uint16_t ShortWrite = 101;  // how the disk operating system showed a full disk
 constexpr uint16_t DeviceFault = 150;
 constexpr uint16_t UnknownFailure = 31; // general failure
 
@@ -45,9 +48,11 @@ constexpr ErrnoMapping ErrnoTable[] = {
 
 } // namespace
 
-uint16_t ErrorNumberFromErrno(int error) {
+uint16_t ErrorNumberOf(OsError error) {
   for (const ErrnoMapping& mapping : ErrnoTable) {
-    if (mapping.error == error) return mapping.number;
+    if (static_cast<OsError>(mapping.error) == error) return mapping.number;
   }
   return UnknownFailure;
 }
+
+} // namespace platform

@@ -7,7 +7,7 @@
 // result is the correctly rounded one unless the exact value lies within 2^-120 (relative)
 // of a halfway point. Zero, infinite and NaN operands give the x87 results; operands
 // outside the domain (negative, or x zero) are invalid and give the indefinite.
-#include "runtime/soft_unit.h"
+#include "runtime/soft/soft_unit.h"
 
 namespace soft {
 namespace {

@@ -1,7 +1,10 @@
 // The floating-point control and status: the x87 unit's, or the software unit's own
 // where the software form computes the program's arithmetic.
-#include "runtime/platform.h"
-#include "runtime/extended.h"
+#include "runtime/platform/platform.h"
+
+#if defined(GENDATA_SOFT_EXTENDED)
+#include "runtime/soft/soft_extended.h"
+#endif
 
 namespace platform {
 

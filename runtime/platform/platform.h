@@ -1,0 +1,83 @@
+// The platform binding: the only code that knows which operating system it runs on and
+// how its floating-point unit is reached. The runtime calls these functions and nothing
+// else of the system; the binding includes nothing above it (the run-time's handler for
+// faults is handed in by InstallHandlers). The real binding is this folder's .cpp files;
+// unit tests link a scripted fake with the same functions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+struct TimeOfDay {
+  uint8_t hours;      // 0-23
+  uint8_t minutes;    // 0-59
+  uint8_t seconds;    // 0-59
+  uint8_t hundredths; // 0-99, truncated from the sub-second part
+};
+
+// Local time of day.
+TimeOfDay ReadClock();
+
+// The platform's own reason for a failed call (errno on POSIX). A type of its own, so it
+// cannot be mistaken for one of the program's error numbers: those come from
+// ErrorNumberOf.
+enum class OsError : int { None = 0 };
+
+// A system call's outcome: when `error` is None, `value` (>= 0) is the byte count or the
+// handle; otherwise the call failed for that reason and `value` is meaningless.
+struct CallResult {
+  long value;
+  OsError error;
+};
+
+// The program's error number for a platform reason (the table in the README): below 100
+// for the system's reasons, 101 for a full disk, 150 + n for device fault n, 31 for any
+// reason the table does not name.
+uint16_t ErrorNumberOf(OsError error);
+// Whether the call was interrupted by a signal before it transferred anything.
+bool Interrupted(OsError error);
+
+// System calls.
+CallResult Write(int handle, const void* bytes, size_t count);
+// Creates or truncates `name` for reading and writing (0666 less the umask). The handle
+// returned is never one of the standard handles 0-2, even when one of them is closed.
+CallResult CreateFile(const char* name);
+CallResult Close(int handle);
+// Whether `handle` is a character device; false when the query fails.
+bool IsCharacterDevice(int handle);
+
+// The process environment, NULL-terminated.
+const char* const* Environment();
+
+// What the processor and the unit said about an arithmetic fault.
+enum class FaultCause : uint8_t { IntegerDivide, FloatDivide, FloatOverflow, FloatOther };
+struct ArithmeticFault {
+  FaultCause cause;
+  uint16_t exceptions;  // x87 exception bits raised and unmasked; 0 when the unit said none
+  const void* address;  // the faulting instruction
+};
+// Called in the context of the fault; it must end the process (a fault cannot resume)
+// and may make only async-signal-safe calls.
+using ArithmeticFaultHandler = void (*)(const ArithmeticFault& fault);
+
+// User break, arithmetic faults, broken pipes. InstallHandlers saves what was in force;
+// RestoreHandlers puts it back and is harmless when nothing was installed.
+void InstallHandlers(ArithmeticFaultHandler onArithmeticFault);
+void RestoreHandlers();
+// True once per user break since the last call; async-signal-safe to consult.
+bool TakeUserBreak();
+
+// The offset of `code` from the start of the executable, or 0 for code outside it (a
+// shared library has no fixed place).
+uint32_t CodeOffset(const void* code);
+
+// The control word and exception flags of the unit that computes the extended arithmetic.
+uint16_t FpuControl();
+void SetFpuControl(uint16_t control);
+void ClearFpuExceptions();
+
+[[noreturn]] void Exit(int status);
+
+} // namespace platform
