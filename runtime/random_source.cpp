@@ -5,7 +5,7 @@ uint32_t GeneratorState;
 
 // Low 16 bits: hours and minutes; high 16 bits: seconds and hundredths.
 void SeedFromClock() {
-  const platform::TimeOfDay now = platform::ReadClock();
+  const platform::TimeOfDay now = ClockOverride.set ? ClockOverride.reading : platform::ReadClock();
   const uint32_t high = static_cast<uint32_t>(now.seconds) * 256u + now.hundredths;
   const uint32_t low = static_cast<uint32_t>(now.hours) * 256u + now.minutes;
   GeneratorState = high * 65536u + low;

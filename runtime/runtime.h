@@ -22,6 +22,9 @@ inline constexpr uint16_t DivisionByZero = 200;
 inline constexpr uint16_t FloatingPointOverflow = 205;
 inline constexpr uint16_t InvalidFloatingPointOperation = 207;
 inline constexpr uint16_t UserBreakStatus = 255;
+// A GENDATA_CLOCK entry that is not a clock reading: a status no other end of the run
+// gives (error numbers stay below 182, run-time errors are 200-207, breaks 255).
+inline constexpr uint16_t ClockSettingStatus = 254;
 
 // Code of the last failed I/O operation; 0 means none. Sticky: never cleared in a run.
 extern uint16_t PendingIoError;
@@ -100,7 +103,8 @@ void CloseFile(FileVariable& file);
 
 extern uint32_t GeneratorState;
 
-// Seeds the state from the local time of day.
+// Seeds the state from the local time of day, or from the reading a GENDATA_CLOCK entry
+// set at start-up.
 void SeedFromClock();
 // Advances the state, then returns it with the top bit inverted, divided by 2^32:
 // a multiple of 2^-32 in [0, 1 - 2^-32].

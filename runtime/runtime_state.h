@@ -34,6 +34,14 @@ struct Termination {
 
 extern Termination RunEnd;
 
+// The reading GENDATA_CLOCK set at start-up, taken in place of the clock's when `set`.
+struct ClockSetting {
+  bool set;
+  platform::TimeOfDay reading;
+};
+
+extern ClockSetting ClockOverride;
+
 // A system call as the run-time sees it: when `errorNumber` is 0, `value` (>= 0) is the
 // byte count or handle; otherwise the call failed with that program error number.
 struct IoResult {
@@ -58,4 +66,7 @@ uint16_t CloseStandardChannels();
 // The run-time's handler for the platform's arithmetic faults; ends the run.
 void HardwareFaulted(const platform::ArithmeticFault& fault);
 
+// Reads a GENDATA_CLOCK entry into ClockOverride; a malformed one ends the run with
+// ClockSettingStatus and one line on standard error.
+void ReadClockSetting();
 void FloatingPointCheck();

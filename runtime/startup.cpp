@@ -13,6 +13,7 @@ void Startup() {
   PendingIoError = 0;
   std::memset(&StandardOutput, 0, sizeof StandardOutput);
   std::memset(&RunEnd, 0, sizeof RunEnd);
+  std::memset(&ClockOverride, 0, sizeof ClockOverride);
 
   // User break, arithmetic faults of the hardware and of the software unit.
   platform::InstallHandlers(HardwareFaulted);
@@ -22,6 +23,10 @@ void Startup() {
 
   // The standard channels on the inherited handles 0 and 1.
   OpenStandardChannels();
+
+  // A malformed GENDATA_CLOCK ends the run here, before anything reaches standard
+  // output or the data file.
+  ReadClockSetting();
 
   // May end the run.
   FloatingPointCheck();
