@@ -37,12 +37,13 @@ RunResult Sandbox::Run(const Invocation& invocation,
   // An unprivileged run may not reach the build tree (a checkout in a private
   // directory), and the loader silently skips an interposer it cannot open: give it
   // copies in the sandbox, whose root it can search.
+  const bool interposed = invocation.clockSource == ClockSource::Interposer;
   std::string program = invocation.program;
   std::string clockPin = ClockPinPath;
   if (invocation.asNobody) {
     if (chmod(root_.path().c_str(), 0755) != 0) ADD_FAILURE() << "cannot chmod " << root_.path();
     program = PublicCopy(program, root_.path());
-    clockPin = PublicCopy(clockPin, root_.path());
+    if (interposed) clockPin = PublicCopy(clockPin, root_.path());
   }
   const std::string preload = "LD_PRELOAD=" + clockPin;
   Command command;
@@ -52,9 +53,13 @@ RunResult Sandbox::Run(const Invocation& invocation,
   command.closeInput = invocation.closeInput;
   command.ignoreInterrupt = invocation.ignoreInterrupt;
   command.umask = invocation.umask;
-  // The interposer is loaded before a sanitizer runtime; that order is harmless here.
-  command.environment = {"TZ=UTC", "PIN_CLOCK=" + invocation.clock,
-                         "ASAN_OPTIONS=verify_asan_link_order=0"};
+  if (interposed) {
+    // The interposer is loaded before a sanitizer runtime; that order is harmless here.
+    command.environment = {"TZ=" + invocation.timeZone, "PIN_CLOCK=" + invocation.clock,
+                           "ASAN_OPTIONS=verify_asan_link_order=0"};
+  } else {
+    command.environment = {"GENDATA_CLOCK=" + invocation.clock};
+  }
   for (const std::string& entry : invocation.environment) command.environment.push_back(entry);
 
   const bool traced = !invocation.traceOptions.empty();
@@ -63,10 +68,12 @@ RunResult Sandbox::Run(const Invocation& invocation,
     std::remove(tracePath().c_str());
     command.argv = {StracePath, "-qq", "-s", "0", "-o", tracePath()};
     for (const std::string& option : invocation.traceOptions) command.argv.push_back(option);
-    command.argv.push_back("-E");
-    command.argv.push_back(preload);
+    if (interposed) {
+      command.argv.push_back("-E");
+      command.argv.push_back(preload);
+    }
     command.argv.push_back("--");
-  } else {
+  } else if (interposed) {
     command.environment.push_back(preload);
   }
   if (invocation.asNobody) {

@@ -1,5 +1,7 @@
-// Runs the real gendata binary in a fresh directory with a pinned clock, optionally
-// traced by strace (fault injection, write counting) or as an unprivileged user.
+// Runs the real gendata binary in a fresh directory at a chosen clock reading (through
+// GENDATA_CLOCK, or through the clock interposer where a test needs the real clock
+// path), optionally traced by strace (fault injection, write counting) or as an
+// unprivileged user.
 #pragma once
 
 #include <sys/types.h>
@@ -26,8 +28,17 @@ inline constexpr size_t RecordSize = 16;
 inline constexpr size_t RecordCount = 41;
 inline constexpr size_t DataFileSize = RecordSize * RecordCount; // 656
 
+// How the run is given its clock reading.
+enum class ClockSource {
+  Entry,      // GENDATA_CLOCK=<clock>; TZ is not set at all
+  Interposer, // the real clock path: libclock_pin pins the wall clock at <clock> on
+              // 1970-01-01 UTC, and the run reads it as local time in timeZone
+};
+
 struct Invocation {
-  std::string clock = Midnight;             // PIN_CLOCK, HH:MM:SS.hh (TZ=UTC)
+  std::string clock = Midnight;             // HH:MM:SS.hh
+  ClockSource clockSource = ClockSource::Entry;
+  std::string timeZone = "UTC";             // TZ, with ClockSource::Interposer only
   std::vector<std::string> environment;     // entries added to the pinned-clock environment
   std::vector<std::string> arguments;       // after the program name
   std::vector<std::string> traceOptions;    // strace options; the run is traced when given
