@@ -90,8 +90,11 @@ bool TakeUserBreak() {
 uint32_t CodeOffset(const void*) { return 0; }
 
 uint16_t FpuControl() { return fake::state.fpuControl; }
-void SetFpuControl(uint16_t control) { fake::state.fpuControl = control; }
-void ClearFpuExceptions() {}
+void SetFpuControl(uint16_t control) {
+  fake::state.fpuControl = control;
+  fake::state.fpuEvents.push_back({fake::FpuEvent::Kind::SetControl, control});
+}
+void ClearFpuExceptions() { fake::state.fpuEvents.push_back({fake::FpuEvent::Kind::ClearExceptions, 0}); }
 
 void Exit(int status) { throw fake::ProcessExit{status}; }
 

@@ -16,6 +16,13 @@ struct ProcessExit {
   int status;
 };
 
+// A change of the unit's control word, or a clearing of its exception flags.
+struct FpuEvent {
+  enum class Kind : uint8_t { SetControl, ClearExceptions } kind;
+  uint16_t control; // the word set; 0 for ClearExceptions
+  bool operator==(const FpuEvent&) const = default;
+};
+
 // One scripted system-call result: >= 0 a byte count (write) or handle (create),
 // < 0 -errno (the reasons go through the real POSIX error table). Unscripted calls
 // succeed in full.
@@ -32,6 +39,7 @@ struct Platform {
   std::vector<std::string> created;
   std::vector<int> closed;
   uint16_t fpuControl = 0x037F;
+  std::vector<FpuEvent> fpuEvents;       // every SetFpuControl and ClearFpuExceptions, in order
   bool handlersInstalled = false;
   platform::ArithmeticFaultHandler arithmeticFaultHandler = nullptr; // as installed
   bool handlersRestored = false;

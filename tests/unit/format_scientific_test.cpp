@@ -2,6 +2,7 @@
 // rounded half-up; none lies close enough to a rounding boundary for the scaled
 // extended value to round differently.
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "runtime/runtime_state.h"
@@ -110,25 +111,62 @@ TEST(FormatScientific, ExtendedRangeEnds) {
   for (const Case& c : cases) EXPECT_EQ(Format(c.value, 15), c.text);
 }
 
-// Whether the section masks the unit or not, the caller's control word is in force
-// afterwards. (That the masked conversion cannot trap is shown on the real unit by the
-// end-to-end probe.)
-TEST(FormatScientific, LeavesTheCallersUnitAsItWas) {
+// The unit as the conversion leaves it, and every change it makes on the way: masked
+// only where the caller's word could trap on the value or computes otherwise; then the
+// flags cleared before the caller's word comes back, since restoring a word that unmasks
+// a raised flag would trap. (That the masked conversion cannot trap on the real unit is
+// shown by the end-to-end probe.)
+std::string FpuEvents() {
+  std::string events;
+  char word[8];
+  for (const fake::FpuEvent& event : fake::Current().fpuEvents) {
+    if (!events.empty()) events += ", ";
+    if (event.kind == fake::FpuEvent::Kind::ClearExceptions) {
+      events += "clear";
+    } else {
+      std::snprintf(word, sizeof word, "%04X", event.control);
+      events += std::string("set ") + word;
+    }
+  }
+  return events;
+}
+
+TEST(FormatScientific, MasksTheUnitOnlyWhereTheCallersWordCouldTrapOrRoundOtherwise) {
   const Extended unnormal = ExtendedFromBits(0x4000000000000000u, 0x4000);
+  const Extended denormal = ExtendedFromBits(0x0000000000000001u, 0x0000);
   struct ControlCase {
+    const char* name;
     uint16_t control;
     Extended value;
+    const char* events;
   };
   const ControlCase cases[] = {
-      {x87::RunControl, 0x1p+0},  // normal value: the word stays
-      {x87::RunControl, unnormal}, // invalid operand: masked, then restored
-      {0x0F7F, 0x1p+0},         // rounding toward zero: masked, then restored
-      {0x007F, 0x1p+0},         // single precision: masked, then restored
+      // The run's word: extended, to nearest, inexact masked.
+      {"normal under the run's word", x87::RunControl, 0x1p+0, ""},
+      {"zero under the run's word", x87::RunControl, 0x0p+0, ""},
+      {"extended denormal under the run's word", x87::RunControl, denormal, ""},
+      {"infinity under the run's word", x87::RunControl, INFINITY, ""},
+      {"NaN under the run's word", x87::RunControl, NAN, ""},
+      {"unnormal under the run's word", x87::RunControl, unnormal, "set 037F, clear, set 1332"},
+      // Everything masked already.
+      {"unnormal under the masked word", x87::MaskedControl, unnormal, ""},
+      // An older unit's word: denormal operands trap, which a normal value cannot raise.
+      {"normal under 1330", 0x1330, 0x1p+0, ""},
+      {"unnormal under 1330", 0x1330, unnormal, "set 037F, clear, set 1330"},
+      // Inexact unmasked: every normal value's rounding would trap.
+      {"normal with inexact unmasked", 0x1312, 0x1p+0, "set 037F, clear, set 1312"},
+      {"zero with inexact unmasked", 0x1312, 0x0p+0, ""},
+      // Another rounding or precision: masked to compute alike, whatever the value.
+      {"normal toward zero", 0x0F7F, 0x1p+0, "set 037F, clear, set 0F7F"},
+      {"zero toward zero", 0x0F7F, 0x0p+0, "set 037F, clear, set 0F7F"},
+      {"normal in single precision", 0x007F, 0x1p+0, "set 037F, clear, set 007F"},
+      {"normal in double precision", 0x027F, -0x1.8p+3, "set 037F, clear, set 027F"},
   };
   for (const ControlCase& c : cases) {
     fake::Reset().fpuControl = c.control;
     Format(c.value, 15);
-    EXPECT_EQ(fake::Current().fpuControl, c.control) << std::hex << c.control;
+    EXPECT_EQ(FpuEvents(), c.events) << c.name;
+    EXPECT_EQ(fake::Current().fpuControl, c.control) << c.name;
   }
 }
 
