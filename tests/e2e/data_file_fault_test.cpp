@@ -180,12 +180,14 @@ struct Interruption {
   const char* name;
   const char* inject;
   const char* call;
-  int calls; // how many such calls reach the trace with the one made again
+  int calls; // how many such calls reach the trace, the interrupted one included
 };
 
 class InterruptedCall : public ::testing::TestWithParam<Interruption> {};
 
-TEST_P(InterruptedCall, IsMadeAgainAndTheRunEndsNormally) {
+// An interrupted create or write is made again. An interrupted close has released the
+// handle all the same: it counts as done and is not made again.
+TEST_P(InterruptedCall, IsMadeAgainUnlessACloseAndTheRunEndsNormally) {
   if (!HaveStrace()) return;
   const Sandbox sandbox;
   Invocation invocation;
@@ -201,7 +203,8 @@ TEST_P(InterruptedCall, IsMadeAgainAndTheRunEndsNormally) {
 INSTANTIATE_TEST_SUITE_P(
     Calls, InterruptedCall,
     ::testing::Values(Interruption{"Create", "inject=openat:error=EINTR:when=1", "openat", 2},
-                      Interruption{"FifthRecord", "inject=write:error=EINTR:when=5", "write", 42}),
+                      Interruption{"FifthRecord", "inject=write:error=EINTR:when=5", "write", 42},
+                      Interruption{"Close", "inject=close:error=EINTR:when=1", "close", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -96,6 +96,17 @@ TEST_F(SaveSamplesTest, EveryFailureEndsTheRunAtItsCheckAfterTheReport) {
   }
 }
 
+// The handle is released even when the close is interrupted; closing it again could
+// close a handle opened since.
+TEST_F(SaveSamplesTest, AnInterruptedCloseCountsAsDoneAndIsNotRepeated) {
+  platform().closeResults = {-EINTR};
+  EXPECT_EQ(Save(), 0);
+  EXPECT_EQ(platform().closed, std::vector<int>{DataHandle});
+  EXPECT_EQ(file(), expected);
+  EXPECT_EQ(output(), "report\r\n");
+  EXPECT_EQ(DataFile.state, FileState::Closed);
+}
+
 TEST_F(SaveSamplesTest, AFileOnAStandardHandleIsOnlyMarkedClosed) {
   platform().createResults = {2};
   EXPECT_EQ(Save(), 0);
