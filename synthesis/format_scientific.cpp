@@ -7,25 +7,13 @@
 #include "synthesis/format_scientific.h"
 
 #include "runtime/runtime.h"
+#include "synthesis/power_table.h"
 
 namespace {
 
 constexpr int StringDigits = 18;
 
-// 10^(8 * 2^k) for k = 0..9, each the nearest extended value (10^8 and 10^16 exact).
-constexpr Extended PowerTable[] = {
-    MakeExtended(0xBEBC200000000000u, -37),   // 10^8
-    MakeExtended(0x8E1BC9BF04000000u, -10),   // 10^16
-    MakeExtended(0x9DC5ADA82B70B59Eu, 43),    // 10^32
-    MakeExtended(0xC2781F49FFCFA6D5u, 149),   // 10^64
-    MakeExtended(0x93BA47C980E98CE0u, 362),   // 10^128
-    MakeExtended(0xAA7EEBFB9DF9DE8Eu, 787),   // 10^256
-    MakeExtended(0xE319A0AEA60E91C7u, 1637),  // 10^512
-    MakeExtended(0xC976758681750C17u, 3338),  // 10^1024
-    MakeExtended(0x9E8B3B5DC53D5DE5u, 6740),  // 10^2048
-    MakeExtended(0xC46052028A20979Bu, 13543), // 10^4096
-};
-constexpr Extended PowerOf4096 = PowerTable[9];
+constexpr Extended PowerOf4096 = PowerTable[PowerTableSize - 1];
 constexpr Extended SmallPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
 // v * 10^n, in the order that fixes each rounding: one step of 10^4096 when |n| > 4096,
