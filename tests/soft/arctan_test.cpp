@@ -295,7 +295,6 @@ TEST(ArctanReference, RoundsKnownValues) {
 
 // ---- Random arguments ----------------------------------------------------------------
 
-
 // A normal significand with the biased exponent `field`, held inside the finite range.
 Bits Normal(Random& random, int field) {
   if (field < 1) field = 1;
@@ -385,6 +384,9 @@ TEST_F(SoftArctanTest, RandomArgumentsAreWithinOneUnitOfTheUnitAndCorrectlyRound
     if (!(hard.value == exact)) ++hardwareMisrounded;
   }
   EXPECT_EQ(failures, 0);
+  // An undecided pair escapes the correct-rounding check: the reference's bracket must be
+  // narrow enough to decide every pair it sees.
+  EXPECT_EQ(undecided, 0);
   std::printf("[ arctan  ] %ld pairs: %ld identical to fpatan, %ld one unit apart (largest distance %lld); "
               "%ld checked against the reference (%ld undecided), fpatan misrounded %ld of them\n",
               Pairs, identical, differing, static_cast<long long>(largest), referenced, undecided,
