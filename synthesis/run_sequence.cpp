@@ -5,22 +5,6 @@
 #include "synthesis/run_state.h"
 #include "synthesis/synthesis.h"
 
-namespace {
-
-// Runs body for SampleIndex = 1..last; the bound is taken once, and the body is skipped
-// when last < 1. The index never steps past `last`, so it cannot overflow.
-template <typename Body>
-void ForEachSample(Body body) {
-  const int16_t last = SampleCount;
-  if (last < 1) return;
-  for (SampleIndex = 1;; ++SampleIndex) {
-    body();
-    if (SampleIndex == last) break;
-  }
-}
-
-} // namespace
-
 void BuildSamples() {
   // 1. Fixed settings (exact single-precision constants).
   SampleCount = 41;
@@ -28,7 +12,7 @@ void BuildSamples() {
   XMax = 10.0f;
 
   // 2. Grid: difference, product, quotient, sum.
-  ForEachSample([] {
+  ForEachSample(SampleIndex, [] {
     X[SampleIndex] = static_cast<double>(
         (static_cast<Extended>(XMax) - XMin) * static_cast<Extended>(SampleIndex - 1) /
             static_cast<Extended>(SampleCount - 1) +
@@ -43,7 +27,7 @@ void BuildSamples() {
   SeedFromClock();
 
   // 5. Noise, ordinates, sums.
-  ForEachSample([] {
+  ForEachSample(SampleIndex, [] {
     Noise = static_cast<double>((NextUniform() * 2.0f - 1.0f) * NoiseAmplitude);
     const Extended model = ModelCurve(X[SampleIndex]);
     Y[SampleIndex] = static_cast<double>(model + model * static_cast<Extended>(Noise));
@@ -59,7 +43,8 @@ void BuildSamples() {
 
 void RunSequence() {
   BuildSamples();
-  WriteReport();  // 7.
-  SaveSamples();  // 8.
-  FinishRun(0, nullptr);  // 9.
+  // The report comes before the file: a run whose save fails has printed it already.
+  WriteReport();
+  SaveSamples();
+  FinishRun(0, nullptr);
 }

@@ -29,6 +29,19 @@ extern double Noise;
 extern double Variance;    // sum of Noise^2 during the noise loop, then the variance
 extern double Expectation; // sum of Noise during the noise loop, then the mean
 
+// Runs `body` with `index` = 1..SampleCount in turn; the bound is taken once, and the
+// body is skipped when it is below 1. The index never steps past the bound, so it cannot
+// overflow whatever the bound.
+template <typename Body>
+void ForEachSample(int16_t& index, Body body) {
+  const int16_t last = SampleCount;
+  if (last < 1) return;
+  for (index = 1;; ++index) {
+    body();
+    if (index == last) break;
+  }
+}
+
 // The sample file's record: two little-endian doubles, 16 bytes.
 struct SamplePoint {
   double x;

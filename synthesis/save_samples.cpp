@@ -9,13 +9,14 @@ void SaveSamples() {
   CreateFile(DataFile);
   CheckIo(CreateDataFileSite);
 
-  const int16_t last = SampleCount;
-  for (int16_t i = 1; i <= last; ++i) {
+  // Its own index: the run state is read-only from the report on.
+  int16_t i = 0;
+  ForEachSample(i, [&i] {
     PointBuffer.x = X[i];
     PointBuffer.y = Y[i];
     WriteRecord(DataFile, &PointBuffer);
     CheckIo(WriteRecordSite);
-  }
+  });
 
   CloseFile(DataFile);
   CheckIo(CloseDataFileSite);

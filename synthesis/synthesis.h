@@ -6,7 +6,8 @@
 // arctan(x / ModelScale), evaluated in extended precision, rounded to double.
 double ModelCurve(double x);
 
-// Steps 1-6 of the run: the grid, the seeded noise, the ordinates and both statistics.
+// The run up to the report: the grid, the seeded noise, the ordinates and both
+// statistics.
 void BuildSamples();
 // The whole run after start-up: BuildSamples, the report, the sample file, normal end.
 [[noreturn]] void RunSequence();
