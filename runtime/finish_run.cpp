@@ -9,17 +9,17 @@ namespace {
 
 constexpr int OutputHandle = 1;
 
-// "Runtime error NNN at XXXX:YYYY." CR LF: 14 + 3 + 4 + 4 + 1 + 4 + 1 + 2 characters.
-constexpr int MessageLength = 33;
+constexpr char Lead[] = "Runtime error ";
+constexpr char At[] = " at ";
+// "Runtime error NNN at XXXX:YYYY." CR LF.
+constexpr int MessageLength = (sizeof Lead - 1) + 3 + (sizeof At - 1) + 4 + 1 + 4 + 1 + 2;
 
-void PutHex4(char* out, uint16_t value) {
+constexpr void PutHex4(char* out, uint16_t value) {
   constexpr char Digits[] = "0123456789ABCDEF";
   for (int i = 3; i >= 0; --i, value >>= 4) out[i] = Digits[value & 0xF];
 }
 
-int ComposeMessage(char (&message)[MessageLength], uint8_t code, ErrorLocation location) {
-  constexpr char Lead[] = "Runtime error ";
-  constexpr char At[] = " at ";
+constexpr int ComposeMessage(char (&message)[MessageLength], uint8_t code, ErrorLocation location) {
   int n = 0;
   for (char c : Lead) if (c) message[n++] = c;
   message[n++] = static_cast<char>('0' + code / 100);
@@ -36,6 +36,12 @@ int ComposeMessage(char (&message)[MessageLength], uint8_t code, ErrorLocation l
   message[n++] = '\n';
   return n;
 }
+
+// The message fills its buffer exactly; a write past its end would not be a constant.
+static_assert([] {
+  char message[MessageLength]{};
+  return ComposeMessage(message, 255, ErrorLocation{0xFFFF, 0xFFFF});
+}() == MessageLength);
 
 } // namespace
 
@@ -64,7 +70,6 @@ void FinishRun(uint16_t status, const ErrorLocation* location) {
   if (RunEnd.hasLocation) {
     char message[MessageLength];
     const int length = ComposeMessage(message, static_cast<uint8_t>(RunEnd.status), RunEnd.location);
-    static_assert(sizeof(message) == MessageLength);
     for (int i = 0; i < length; ++i) {
       while (platform::Interrupted(platform::Write(OutputHandle, message + i, 1).error)) {
       }
