@@ -10,6 +10,8 @@ set -eu
 # The byte-identity test builds gendata for aarch64 with Debian's cross compiler (which
 # brings the aarch64 C library in /usr/aarch64-linux-gnu) and runs it under qemu's
 # user-mode emulation, so a processor without the x87 unit is checked on this machine.
+# The real clock path is read in several zones, one of them a right/ zone (its clock
+# value counts leap seconds), from the time-zone data.
 missing=""
 command -v rsvg-convert >/dev/null || missing="$missing librsvg2-bin"
 command -v strace >/dev/null || missing="$missing strace"
@@ -17,6 +19,9 @@ command -v setpriv >/dev/null || missing="$missing util-linux"
 command -v pgrep >/dev/null || missing="$missing procps"
 command -v aarch64-linux-gnu-g++ >/dev/null || missing="$missing g++-aarch64-linux-gnu"
 command -v qemu-aarch64 >/dev/null || missing="$missing qemu-user"
+for zone in right/UTC right/Asia/Kolkata Asia/Kathmandu Pacific/Chatham America/St_Johns Etc/GMT-1; do
+  [ -f "/usr/share/zoneinfo/$zone" ] || { missing="$missing tzdata"; break; }
+done
 for pkg in libpng-dev fonts-dejavu-core libgmp-dev libgtest-dev libbenchmark-dev; do
   dpkg -s "$pkg" >/dev/null 2>&1 || missing="$missing $pkg"
 done

@@ -31,12 +31,13 @@ inline constexpr size_t DataFileSize = RecordSize * RecordCount; // 656
 // How the run is given its clock reading.
 enum class ClockSource {
   Entry,      // GENDATA_CLOCK=<clock>; TZ is not set at all
-  Interposer, // the real clock path: libclock_pin pins the wall clock at <clock> on
-              // 1970-01-01 UTC, and the run reads it as local time in timeZone
+  Interposer, // the real clock path: libclock_pin pins the wall clock at <clock> (a
+              // time of day on 1970-01-01 UTC, or any other form PIN_CLOCK takes), and
+              // the run reads it as local time in timeZone
 };
 
 struct Invocation {
-  std::string clock = Midnight;             // HH:MM:SS.hh
+  std::string clock = Midnight;             // HH:MM:SS.hh, or a PIN_CLOCK form
   ClockSource clockSource = ClockSource::Entry;
   std::string timeZone = "UTC";             // TZ, with ClockSource::Interposer only
   std::vector<std::string> environment;     // entries added to the pinned-clock environment

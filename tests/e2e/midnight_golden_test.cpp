@@ -3,42 +3,28 @@
 // table's statistics.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <string>
-
 #include "tests/e2e/gendata_run.h"
-#include "tests/model/format_model.h"
 #include "tests/model/golden_state0.h"
+#include "tests/model/model_output.h"
 
 namespace e2e {
 namespace {
 
-constexpr int FieldWidth = 23;
-constexpr int SignificantDigits = 15;
-
-std::string Field(double value) {
-  const std::string text = model::ModelFormatScientific(static_cast<long double>(value), SignificantDigits);
-  return std::string(text.size() < FieldWidth ? FieldWidth - text.size() : 0, ' ') + text;
-}
-
 TEST(MidnightGolden, DataFileEqualsTheExactModel) {
-  std::string expected;
+  model::SampleBits x{};
+  model::SampleBits y{};
   for (size_t k = 0; k < RecordCount; ++k) {
-    const double x = -10.0 + 0.5 * static_cast<double>(k);
-    const double y = golden_state0::Y[k];
-    char record[RecordSize];
-    std::memcpy(record, &x, 8);
-    std::memcpy(record + 8, &y, 8);
-    expected.append(record, RecordSize);
+    x[k] = model::BitsOf(-10.0 + 0.5 * static_cast<double>(k));
+    y[k] = model::BitsOf(golden_state0::Y[k]);
   }
   const RunResult& run = ReferenceRun(Midnight);
   ASSERT_TRUE(run.dataFile.has_value());
-  EXPECT_EQ(*run.dataFile, expected);
+  EXPECT_EQ(*run.dataFile, model::ModelDataFile(x, y));
 }
 
 TEST(MidnightGolden, ReportEqualsTheExactModelsText) {
-  const std::string expected = "Variance : " + Field(golden_state0::Variance) + "\r\n" +
-                               "Expectation : " + Field(golden_state0::Expectation) + "\r\n";
+  const std::string expected =
+      model::ModelReport(model::BitsOf(golden_state0::Variance), model::BitsOf(golden_state0::Expectation));
   EXPECT_EQ(ReferenceRun(Midnight).process.output, expected);
 }
 
