@@ -12,6 +12,8 @@ set -eu
 # user-mode emulation, so a processor without the x87 unit is checked on this machine.
 # The real clock path is read in several zones, one of them a right/ zone (its clock
 # value counts leap seconds), from the time-zone data.
+# The install tests lint the manual pages with mandoc; the package test builds the
+# Debian package (CPack asks dpkg-shlibdeps for its dependencies) and runs lintian on it.
 missing=""
 command -v rsvg-convert >/dev/null || missing="$missing librsvg2-bin"
 command -v strace >/dev/null || missing="$missing strace"
@@ -19,6 +21,9 @@ command -v setpriv >/dev/null || missing="$missing util-linux"
 command -v pgrep >/dev/null || missing="$missing procps"
 command -v aarch64-linux-gnu-g++ >/dev/null || missing="$missing g++-aarch64-linux-gnu"
 command -v qemu-aarch64 >/dev/null || missing="$missing qemu-user"
+command -v mandoc >/dev/null || missing="$missing mandoc"
+command -v lintian >/dev/null || missing="$missing lintian"
+command -v dpkg-shlibdeps >/dev/null || missing="$missing dpkg-dev"
 for zone in right/UTC right/Asia/Kolkata Asia/Kathmandu Pacific/Chatham America/St_Johns Etc/GMT-1; do
   [ -f "/usr/share/zoneinfo/$zone" ] || { missing="$missing tzdata"; break; }
 done
