@@ -12,7 +12,7 @@ void SeedFromClock() {
 }
 
 Extended NextUniform() {
-  GeneratorState = GeneratorState * 134775813u + 1u; // mod 2^32
+  GeneratorState = GeneratorState * GeneratorMultiplier + GeneratorIncrement; // mod 2^32
   // (s + 2^31) / 2^32 for the state read as signed s: exact, as every step is.
   const int32_t s = static_cast<int32_t>(GeneratorState);
   return (static_cast<Extended>(s) + MakeExtended(1, 31)) * MakeExtended(1, -32);

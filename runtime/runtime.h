@@ -103,6 +103,11 @@ void CloseFile(FileVariable& file);
 
 extern uint32_t GeneratorState;
 
+// One step: GeneratorState := GeneratorState * GeneratorMultiplier + GeneratorIncrement,
+// mod 2^32. The multiplier is odd, so every step can be undone.
+inline constexpr uint32_t GeneratorMultiplier = 134775813u; // 08088405h
+inline constexpr uint32_t GeneratorIncrement = 1u;
+
 // Seeds the state from the local time of day, or from the reading a GENDATA_CLOCK entry
 // set at start-up.
 void SeedFromClock();
