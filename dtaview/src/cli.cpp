@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "src/records.h"
+#include "src/seed.h"
 #include "src/svg_plot.h"
 #include "src/text_output.h"
 
@@ -18,10 +19,13 @@ namespace dtaview {
 
 namespace {
 
-constexpr const char* Usage = "usage: dtaview [--csv] [--svg OUT.svg] [FILE]\n";
+constexpr const char* Usage =
+    "usage: dtaview [--csv] [--svg OUT.svg] [FILE]\n"
+    "       dtaview --seed [FILE]\n";
 
 constexpr const char* Help =
     "usage: dtaview [--csv] [--svg OUT.svg] [FILE]\n"
+    "       dtaview --seed [FILE]\n"
     "Check a data file of 16-byte records (x, then y, little-endian binary64) and show\n"
     "each record against the model arctan(x / 0.1), with the mean and population\n"
     "variance of the relative errors y / model - 1.\n"
@@ -29,6 +33,8 @@ constexpr const char* Help =
     "  FILE           the data file (default TEST.DTA)\n"
     "  --csv          print the records as CSV (x,y) instead of the table\n"
     "  --svg OUT.svg  also write a plot of the records over the model to OUT.svg\n"
+    "  --seed         print the clock reading of the gendata run that wrote FILE, that\n"
+    "                 run's report, and the command that writes FILE again\n"
     "  -h, --help     print this help and exit\n"
     "  --version      print the version and exit\n"
     "\n"
@@ -45,6 +51,7 @@ RunResult failure(const std::string& path, const std::string& what) {
 
 struct Options {
   bool csv = false;
+  bool seed = false;
   std::optional<std::string> svg;
   std::optional<std::string> file;
 };
@@ -86,6 +93,8 @@ RunResult run(const std::vector<std::string>& args) {
       return {ExitOk, std::string("dtaview ") + DTAVIEW_VERSION + "\n", ""};
     } else if (!options_done && a == "--csv") {
       o.csv = true;
+    } else if (!options_done && a == "--seed") {
+      o.seed = true;
     } else if (!options_done && (a == "--svg" || a.starts_with("--svg="))) {
       if (o.svg) return usage_error("--svg given more than once");
       if (a == "--svg") {
@@ -104,6 +113,13 @@ RunResult run(const std::vector<std::string>& args) {
     }
   }
   const std::string path = o.file.value_or("TEST.DTA");
+
+  if (o.seed) {
+    if (o.csv || o.svg) return usage_error("--seed cannot be combined with --csv or --svg");
+    const SeedAnswer answer = answer_seed(path);
+    if (!answer.ok()) return failure(path, answer.error);
+    return {ExitOk, answer.out, ""};
+  }
 
   const FileImage image = read_file(path);
   if (!image.ok()) return failure(path, image.error);

@@ -17,7 +17,9 @@ namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
 const std::vector<Record> Good = {{-0.5, -1.4}, {0, 0}, {3, 1.5}};
-const std::string UsageLine = "usage: dtaview [--csv] [--svg OUT.svg] [FILE]\n";
+const std::string UsageLine =
+    "usage: dtaview [--csv] [--svg OUT.svg] [FILE]\n"
+    "       dtaview --seed [FILE]\n";
 
 struct UsageCase {
   const char* name;
@@ -46,7 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"TwoFiles", {"a.dta", "b.dta"}, "more than one data file ('a.dta', 'b.dta')"},
         UsageCase{"SvgWithoutName", {"a.dta", "--svg"}, "--svg needs an output file name"},
         UsageCase{"SvgEmptyName", {"--svg=", "a.dta"}, "--svg needs an output file name"},
-        UsageCase{"SvgTwice", {"--svg", "a.svg", "--svg=b.svg"}, "--svg given more than once"}),
+        UsageCase{"SvgTwice", {"--svg", "a.svg", "--svg=b.svg"}, "--svg given more than once"},
+        UsageCase{"SeedWithCsv", {"--seed", "--csv"}, "--seed cannot be combined with --csv or --svg"},
+        UsageCase{"SeedWithSvg", {"a.dta", "--svg", "a.svg", "--seed"},
+                  "--seed cannot be combined with --csv or --svg"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Cli, HelpAndVersionGoToStandardOutput) {
@@ -55,7 +60,7 @@ TEST(Cli, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(r.out.starts_with(UsageLine)) << r.out;
-    for (const char* mentioned : {"--csv", "--svg", "--version", "TEST.DTA", "Exit status"}) {
+    for (const char* mentioned : {"--csv", "--svg", "--seed", "--version", "TEST.DTA", "Exit status"}) {
       EXPECT_NE(r.out.find(mentioned), std::string::npos) << mentioned;
     }
   }

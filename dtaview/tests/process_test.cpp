@@ -45,7 +45,9 @@ TEST(Process, ExitStatusAndStreams) {
   const Outcome usage = run_binary(dir, "--bogus");
   EXPECT_EQ(usage.status, 2);
   EXPECT_EQ(usage.out, "");
-  EXPECT_TRUE(usage.err.ends_with("usage: dtaview [--csv] [--svg OUT.svg] [FILE]\n")) << usage.err;
+  EXPECT_TRUE(usage.err.ends_with("usage: dtaview [--csv] [--svg OUT.svg] [FILE]\n"
+                                  "       dtaview --seed [FILE]\n"))
+      << usage.err;
 }
 
 TEST(Process, AFailedWriteToStandardOutputIsAnError) {

@@ -1,0 +1,108 @@
+#include "src/replay_platform.h"
+
+#include "runtime/platform/unit_control.h"
+#include "runtime/x87/x87_format.h"
+
+namespace dtaview::replay {
+
+namespace {
+
+constexpr int OutputHandle = 1;
+// The handle every create returns: the run creates one file, and a handle is never one
+// of the standard handles 0-2.
+constexpr int DataFileHandle = 3;
+// The one failure reason: a write or close on a handle the replay never gave out.
+constexpr platform::OsError NotAHandle{1};
+// The program's error number for it: invalid handle.
+constexpr std::uint16_t InvalidHandle = 6;
+
+struct State {
+  platform::TimeOfDay clock;
+  std::uint16_t control;  // the word the run believes the unit has
+  Capture capture;
+};
+
+State state;
+
+platform::CallResult succeeded(long value) { return {value, platform::OsError::None}; }
+
+}  // namespace
+
+Session::Session(platform::TimeOfDay clock) : caller_control_(unit::Control()) {
+  state.clock = clock;
+  state.capture.standard_output.clear();
+  state.capture.data_file.clear();
+  // As the unit comes out of reset, for the run and for the unit itself.
+  state.control = x87::MaskedControl;
+  unit::SetControl(x87::MaskedControl);
+}
+
+Session::~Session() {
+  // Flags first: the caller's word may unmask one that the replay raised.
+  unit::ClearExceptions();
+  unit::SetControl(caller_control_);
+#if defined(GENDATA_SOFT_EXTENDED)
+  SetSoftUnitTrap(nullptr);
+#endif
+}
+
+const Capture& Session::capture() const { return state.capture; }
+
+}  // namespace dtaview::replay
+
+namespace platform {
+
+using dtaview::replay::state;
+
+TimeOfDay ReadClock() { return state.clock; }
+
+uint16_t ErrorNumberOf(OsError) { return dtaview::replay::InvalidHandle; }
+
+bool Interrupted(OsError) { return false; }
+
+CallResult Write(int handle, const void* bytes, size_t count) {
+  std::string* sink = handle == dtaview::replay::OutputHandle ? &state.capture.standard_output
+                      : handle == dtaview::replay::DataFileHandle ? &state.capture.data_file
+                                                                  : nullptr;
+  if (sink == nullptr) return {-1, dtaview::replay::NotAHandle};
+  sink->append(static_cast<const char*>(bytes), count);
+  return dtaview::replay::succeeded(static_cast<long>(count));
+}
+
+CallResult CreateFile(const char*) {
+  state.capture.data_file.clear();  // create or truncate
+  return dtaview::replay::succeeded(dtaview::replay::DataFileHandle);
+}
+
+CallResult Close(int handle) {
+  if (handle != dtaview::replay::DataFileHandle) return {-1, dtaview::replay::NotAHandle};
+  return dtaview::replay::succeeded(0);
+}
+
+// Handle 1 is a file, not a device: the report reaches it in one write when the run
+// ends, as when gendata's output is redirected.
+bool IsCharacterDevice(int) { return false; }
+
+// No entry 87 (the unit is present) and no GENDATA_CLOCK (the clock is read).
+const char* const* Environment() {
+  static const char* const none[] = {nullptr};
+  return none;
+}
+
+void InstallHandlers(ArithmeticFaultHandler) {}
+void RestoreHandlers() {}
+bool TakeUserBreak() { return false; }
+
+uint32_t CodeOffset(const void*) { return 0; }
+
+uint16_t FpuControl() { return state.control; }
+
+// Recorded, not applied: the session holds the unit at the masked word, which computes
+// as the run's does.
+void SetFpuControl(uint16_t control) { state.control = control; }
+
+void ClearFpuExceptions() { unit::ClearExceptions(); }
+
+[[noreturn]] void Exit(int status) { throw dtaview::replay::RunEnded{status}; }
+
+}  // namespace platform

@@ -1,0 +1,251 @@
+#include "src/seed.h"
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "runtime/runtime.h"
+#include "src/replay_platform.h"
+#include "synthesis/run_state.h"
+#include "synthesis/synthesis.h"
+
+namespace dtaview {
+
+namespace {
+
+constexpr std::size_t RecordSize = GendataFileSize / GendataRecordCount;
+static_assert(RecordSize == sizeof(SamplePoint), "a record of gendata's file");
+constexpr std::size_t ReportSize = 36 + 39;  // the two lines, CR LF included
+
+// The inverse of an odd number mod 2^32 by Newton's iteration: x = a is right to 3 bits
+// (a * a = 1 mod 8), and each step doubles the bits that are right.
+constexpr std::uint32_t inverse_mod_2_32(std::uint32_t a) {
+  std::uint32_t x = a;
+  for (int i = 0; i < 4; ++i) x *= 2u - a * x;
+  return x;
+}
+constexpr std::uint32_t MultiplierInverse = inverse_mod_2_32(GeneratorMultiplier);
+static_assert(GeneratorMultiplier * MultiplierInverse == 1u);
+
+// The uniform of a draw is the new state with its top bit inverted, over 2^32.
+constexpr std::uint32_t TopBit = 0x80000000u;
+
+// How far the candidates reach on either side of the draw the first y points at. The
+// estimate below is off by about 10^-5 of a draw for any y gendata writes, so the nearest
+// draw is the one; the neighbours are a margin, a replay each, and only ever replayed
+// for a file that no reading gives.
+constexpr int CandidateReach = 1;
+
+double load_le(const unsigned char* p) {
+  std::uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
+  return std::bit_cast<double>(bits);
+}
+
+std::string hex8(std::uint32_t value) {
+  char text[11];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
+  return text;
+}
+
+// ModelCurve(-10), the model at the first record, from the core.
+double first_model() {
+  static const double value = [] {
+    const replay::Session session(platform::TimeOfDay{});
+    return ModelCurve(-10.0);
+  }();
+  return value;
+}
+
+// The draws (uniform numerators, 0 .. 2^32 - 1) that can give the first record's y,
+// nearest first. y = f + f * e, e = (k / 2^31 - 1) * 0.075, so k comes back as
+// (y / f - 1) / 0.075 * 2^31 + 2^31; one draw moves y by |f| * 3.5e-11, millions of its
+// units in the last place, so neighbouring draws never give the same y.
+std::vector<std::uint32_t> candidate_draws(double y) {
+  constexpr double Scale = 2147483648.0;  // 2^31
+  const double k = ((y / first_model() - 1.0) / 0.075 + 1.0) * Scale;
+  std::vector<std::uint32_t> draws;
+  // Also false for a NaN.
+  if (!(k > -CandidateReach - 1 && k < 2 * Scale + CandidateReach)) return draws;
+  const long long nearest = std::llround(k);
+  for (int step = 0; step <= 2 * CandidateReach; ++step) {
+    // 0, -1, +1, -2, +2, ...
+    const long long draw = nearest + (step % 2 == 0 ? step / 2 : -(step + 1) / 2);
+    if (draw >= 0 && draw <= static_cast<long long>(2 * Scale - 1)) {
+      draws.push_back(static_cast<std::uint32_t>(draw));
+    }
+  }
+  return draws;
+}
+
+// Where `actual` first differs from `expected` (a missing or an extra byte counts), or
+// npos when they are the same.
+std::size_t first_difference(const std::string& expected, std::span<const unsigned char> actual) {
+  const std::size_t common = std::min(expected.size(), actual.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    if (static_cast<unsigned char>(expected[i]) != actual[i]) return i;
+  }
+  return expected.size() == actual.size() ? std::string::npos : common;
+}
+
+std::string record_name(std::size_t at) {
+  return "record " + std::to_string(at / RecordSize + 1) + " (counting from 1)";
+}
+
+std::string size_clause(std::size_t size) {
+  return "the file is " + std::to_string(size) + " bytes, gendata writes " +
+         std::to_string(GendataFileSize);
+}
+
+// Why the closest run (from `seed`, first differing at byte `at`) is not this file.
+std::string disagreement(std::size_t at, std::uint32_t seed, std::size_t file_size) {
+  if (at >= GendataFileSize) {
+    return record_name(at) + " should not be there: gendata writes " +
+           std::to_string(GendataRecordCount) + " records (" + std::to_string(GendataFileSize) +
+           " bytes)";
+  }
+  if (at >= file_size) {
+    return record_name(at) + (file_size % RecordSize == 0 ? " is missing: " : " is incomplete: ") +
+           size_clause(file_size);
+  }
+  return record_name(at) + ": " + (at % RecordSize < 8 ? "x" : "y") +
+         " differs from the closest run's (generator seed " + hex8(seed) + ")";
+}
+
+SeedFinding no_reading(const std::string& why) {
+  SeedFinding finding;
+  finding.error = "no clock reading gives this file: " + why;
+  return finding;
+}
+
+}  // namespace
+
+std::uint32_t seed_of(ClockReading reading) {
+  const std::uint32_t high = std::uint32_t{reading.seconds} * 256u + reading.hundredths;
+  const std::uint32_t low = std::uint32_t{reading.hours} * 256u + reading.minutes;
+  return high * 65536u + low;
+}
+
+ClockReading fields_of(std::uint32_t seed) {
+  return {static_cast<std::uint8_t>(seed >> 8), static_cast<std::uint8_t>(seed),
+          static_cast<std::uint8_t>(seed >> 24), static_cast<std::uint8_t>(seed >> 16)};
+}
+
+std::string out_of_range_field(ClockReading fields) {
+  if (fields.hours > 23) return "hours " + std::to_string(fields.hours);
+  if (fields.minutes > 59) return "minutes " + std::to_string(fields.minutes);
+  if (fields.seconds > 59) return "seconds " + std::to_string(fields.seconds);
+  if (fields.hundredths > 99) return "hundredths " + std::to_string(fields.hundredths);
+  return {};
+}
+
+std::string clock_text(ClockReading reading) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02u:%02u:%02u.%02u", unsigned{reading.hours},
+                unsigned{reading.minutes}, unsigned{reading.seconds}, unsigned{reading.hundredths});
+  return text;
+}
+
+std::uint32_t seed_before(std::uint32_t state) {
+  return (state - GeneratorIncrement) * MultiplierInverse;
+}
+
+ReplayedRun replay_run(std::uint32_t seed) {
+  const ClockReading fields = fields_of(seed);
+  const replay::Session session(
+      platform::TimeOfDay{fields.hours, fields.minutes, fields.seconds, fields.hundredths});
+  int status = -1;
+  try {
+    // A fresh process: the program's state at zero, then its own start-up and run.
+    ClearRunState();
+    Startup();
+    RunSequence();
+  } catch (const replay::RunEnded& end) {
+    status = end.status;
+  }
+  return {status, session.capture().standard_output, session.capture().data_file};
+}
+
+SeedFinding find_seed(std::span<const unsigned char> bytes) {
+  if (bytes.empty()) {
+    return no_reading("it is empty, gendata writes " + std::to_string(GendataFileSize) + " bytes");
+  }
+  if (bytes.size() < RecordSize) {
+    return no_reading(record_name(0) + " is incomplete: " + size_clause(bytes.size()));
+  }
+  const std::vector<std::uint32_t> draws = candidate_draws(load_le(&bytes[8]));
+  if (draws.empty()) {
+    return no_reading(record_name(0) + ": no draw of the generator gives its y");
+  }
+
+  // The closest run: the one that agrees with the file longest; the nearer draw on a tie.
+  std::size_t closest_at = 0;
+  std::uint32_t closest_seed = 0;
+  for (std::size_t i = 0; i < draws.size(); ++i) {
+    const std::uint32_t seed = seed_before(draws[i] ^ TopBit);
+    const ReplayedRun run = replay_run(seed);
+    if (run.status != 0 || run.report.size() != ReportSize ||
+        run.data_file.size() != GendataFileSize) {
+      // The run has no input that could make it fail; should it ever, nothing of it counts.
+      return no_reading("the replay of generator seed " + hex8(seed) + " ended with status " +
+                        std::to_string(run.status));
+    }
+    const std::size_t at = first_difference(run.data_file, bytes);
+    if (at == std::string::npos) {
+      // No other draw gives this first y: this is the only run that writes the file.
+      const ClockReading fields = fields_of(seed);
+      if (const std::string field = out_of_range_field(fields); !field.empty()) {
+        return no_reading("it is the run from generator seed " + hex8(seed) +
+                          ", which is no clock reading (" + field + ")");
+      }
+      SeedFinding found;
+      found.reading = fields;
+      found.seed = seed;
+      found.report = run.report;
+      return found;
+    }
+    if (i == 0 || at > closest_at) {
+      closest_at = at;
+      closest_seed = seed;
+    }
+  }
+  return no_reading(disagreement(closest_at, closest_seed, bytes.size()));
+}
+
+std::string format_seed_answer(const SeedFinding& found) {
+  const std::string reading = clock_text(*found.reading);
+  return "clock reading: " + reading + " (generator seed " + hex8(found.seed) + ")\n" +
+         found.report + "reproduce with: GENDATA_CLOCK=" + reading + " gendata\n";
+}
+
+SeedAnswer answer_seed(const std::string& path) {
+  SeedAnswer answer;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    answer.error = std::string("cannot open: ") + std::strerror(errno);
+    return answer;
+  }
+  unsigned char head[SeedReadLimit];
+  const std::size_t size = std::fread(head, 1, sizeof head, f);
+  // A directory opens fine and fails here, with EISDIR.
+  const bool failed = std::ferror(f) != 0;
+  const int read_errno = errno;
+  std::fclose(f);
+  if (failed) {
+    answer.error = std::string("read error: ") + std::strerror(read_errno);
+    return answer;
+  }
+  const SeedFinding found = find_seed(std::span<const unsigned char>(head, size));
+  if (found.reading) {
+    answer.out = format_seed_answer(found);
+  } else {
+    answer.error = found.error;
+  }
+  return answer;
+}
+
+}  // namespace dtaview

@@ -1,0 +1,75 @@
+// Which clock reading made a data file. The first record's y pins the generator's first
+// draw to a few states; undoing one generator step from each gives a candidate seed, and
+// a candidate counts only when gendata's own run sequence, replayed from it, writes
+// exactly the file's bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace dtaview {
+
+// gendata's file: 41 records of 16 bytes.
+inline constexpr std::size_t GendataRecordCount = 41;
+inline constexpr std::size_t GendataFileSize = GendataRecordCount * 16;
+// Read from a file: one byte more than gendata writes, enough to tell a longer file.
+inline constexpr std::size_t SeedReadLimit = GendataFileSize + 1;
+
+// The four fields of a local time of day; a seed's fields may be out of range.
+struct ClockReading {
+  std::uint8_t hours;
+  std::uint8_t minutes;
+  std::uint8_t seconds;
+  std::uint8_t hundredths;
+  bool operator==(const ClockReading&) const = default;
+};
+
+// The generator seed: (seconds * 256 + hundredths) * 65536 + hours * 256 + minutes.
+std::uint32_t seed_of(ClockReading reading);
+// The four fields a seed is made of (its inverse).
+ClockReading fields_of(std::uint32_t seed);
+// The first field out of range ("hours 24", "minutes 60", ...), or empty for a reading.
+std::string out_of_range_field(ClockReading fields);
+// "HH:MM:SS.hh", the form GENDATA_CLOCK takes.
+std::string clock_text(ClockReading reading);
+
+// The seed from which one generator step gives `state`.
+std::uint32_t seed_before(std::uint32_t state);
+
+// A whole gendata run replayed from `seed` by the program's own start-up and run
+// sequence: its exit status, what it wrote on standard output and into its data file.
+struct ReplayedRun {
+  int status;
+  std::string report;
+  std::string data_file;
+};
+ReplayedRun replay_run(std::uint32_t seed);
+
+// The reading that gives exactly `bytes` (a whole file, or its first SeedReadLimit
+// bytes), with the run's report; or, in `error`, one line saying why none does, without
+// the file's name.
+struct SeedFinding {
+  std::optional<ClockReading> reading;
+  std::uint32_t seed = 0;
+  std::string report;
+  std::string error;
+};
+SeedFinding find_seed(std::span<const unsigned char> bytes);
+
+// What --seed prints for a found reading: its own lines end in LF, the report's two
+// lines are gendata's bytes, CR LF included.
+std::string format_seed_answer(const SeedFinding& found);
+
+// --seed on a file: the text for standard output, or one line saying what went wrong
+// (without the file's name). Reads at most SeedReadLimit bytes.
+struct SeedAnswer {
+  std::string out;
+  std::string error;
+  bool ok() const { return error.empty(); }
+};
+SeedAnswer answer_seed(const std::string& path);
+
+}  // namespace dtaview

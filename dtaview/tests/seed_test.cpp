@@ -1,0 +1,160 @@
+// --seed in process: the generator step undone, the seed's fields, the round trip from a
+// reading through gendata's own run to the file and back, and the unit left as found.
+#include "src/seed.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "runtime/platform/unit_control.h"
+#include "runtime/runtime.h"
+#include "runtime/x87/x87_format.h"
+
+namespace dtaview {
+namespace {
+
+std::span<const unsigned char> bytes_of(const std::string& s) {
+  return {reinterpret_cast<const unsigned char*>(s.data()), s.size()};
+}
+
+// The run-time's own generator step, from `seed`.
+std::uint32_t advanced(std::uint32_t seed) {
+  GeneratorState = seed;
+  NextUniform();
+  return GeneratorState;
+}
+
+TEST(Seed, StepBackUndoesTheGeneratorsStep) {
+  for (const std::uint32_t state : {0u, 1u, 2u, 0x7FFFFFFFu, 0x80000000u, 0x80000001u,
+                                    0xFFFFFFFFu, 0x384E0C22u, 134775813u}) {
+    EXPECT_EQ(advanced(seed_before(state)), state) << std::hex << state;
+    EXPECT_EQ(seed_before(advanced(state)), state) << std::hex << state;
+  }
+}
+
+TEST(Seed, FieldsOfASeed) {
+  struct Case {
+    ClockReading fields;
+    std::uint32_t seed;
+    const char* text;
+    const char* out_of_range;
+  };
+  const Case cases[] = {
+      {{12, 34, 56, 78}, 0x384E0C22u, "12:34:56.78", ""},
+      {{0, 0, 0, 0}, 0x00000000u, "00:00:00.00", ""},
+      {{23, 59, 59, 99}, 0x3B63173Bu, "23:59:59.99", ""},
+      {{0, 59, 0, 99}, 0x0063003Bu, "00:59:00.99", ""},
+      {{24, 0, 0, 0}, 0x00001800u, "24:00:00.00", "hours 24"},
+      {{23, 60, 0, 0}, 0x0000173Cu, "23:60:00.00", "minutes 60"},
+      {{0, 0, 60, 0}, 0x3C000000u, "00:00:60.00", "seconds 60"},
+      {{0, 0, 0, 100}, 0x00640000u, "00:00:00.100", "hundredths 100"},
+      {{255, 255, 255, 255}, 0xFFFFFFFFu, "255:255:255.255", "hours 255"},
+      {{12, 99, 0, 0}, 0x00000C63u, "12:99:00.00", "minutes 99"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(seed_of(c.fields), c.seed) << c.text;
+    EXPECT_EQ(fields_of(c.seed), c.fields) << c.text;
+    EXPECT_EQ(clock_text(c.fields), c.text);
+    EXPECT_EQ(out_of_range_field(c.fields), c.out_of_range) << c.text;
+  }
+}
+
+// Every field at 0, 1, a middle value, its maximum - 1 and its maximum, in every
+// combination (midnight and 23:59:59.99 among them), then a stride through the day.
+std::vector<ClockReading> sample_readings() {
+  std::vector<ClockReading> readings;
+  const std::uint8_t hours[] = {0, 1, 12, 22, 23};
+  const std::uint8_t sixty[] = {0, 1, 30, 58, 59};
+  const std::uint8_t hundred[] = {0, 1, 50, 98, 99};
+  for (std::uint8_t h : hours)
+    for (std::uint8_t m : sixty)
+      for (std::uint8_t s : sixty)
+        for (std::uint8_t c : hundred) readings.push_back({h, m, s, c});
+  constexpr std::uint32_t Day = 24u * 60u * 60u * 100u;
+  constexpr std::uint32_t Stride = 86;  // prime to the field lengths' products
+  for (std::uint32_t t = 13; t < Day; t += Stride) {
+    readings.push_back({static_cast<std::uint8_t>(t / 360000), static_cast<std::uint8_t>(t / 6000 % 60),
+                        static_cast<std::uint8_t>(t / 100 % 60), static_cast<std::uint8_t>(t % 100)});
+  }
+  return readings;
+}
+
+TEST(Seed, RoundTripThroughTheProgramsOwnRun) {
+  const std::vector<ClockReading> readings = sample_readings();
+  ASSERT_GE(readings.size(), 100000u);
+  for (const ClockReading& r : readings) {
+    const ReplayedRun run = replay_run(seed_of(r));
+    ASSERT_EQ(run.status, 0) << clock_text(r);
+    ASSERT_EQ(run.data_file.size(), GendataFileSize) << clock_text(r);
+    const SeedFinding found = find_seed(bytes_of(run.data_file));
+    ASSERT_EQ(found.error, "") << clock_text(r);
+    ASSERT_TRUE(found.reading) << clock_text(r);
+    ASSERT_EQ(*found.reading, r) << clock_text(found.reading.value());
+    ASSERT_EQ(found.seed, seed_of(r)) << clock_text(r);
+    ASSERT_EQ(found.report, run.report) << clock_text(r);
+  }
+}
+
+// The seed is not taken from the file: record 1 gives it, and it is verified against the
+// whole run. The report is that run's, byte for byte.
+TEST(Seed, AnswerAtAKnownReading) {
+  const ReplayedRun run = replay_run(0x384E0C22u);
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.report,
+            "Variance :  2.04547468437432E-0003\r\n"
+            "Expectation : -9.15241890967392E-0003\r\n");
+  const SeedFinding found = find_seed(bytes_of(run.data_file));
+  ASSERT_TRUE(found.reading) << found.error;
+  EXPECT_EQ(format_seed_answer(found),
+            "clock reading: 12:34:56.78 (generator seed 0x384E0C22)\n"
+            "Variance :  2.04547468437432E-0003\r\n"
+            "Expectation : -9.15241890967392E-0003\r\n"
+            "reproduce with: GENDATA_CLOCK=12:34:56.78 gendata\n");
+}
+
+// Files that gendata's run sequence writes from a seed that is no clock reading: every
+// record matches, and still no reading is printed.
+TEST(Seed, ARunFromASeedThatIsNoClockReadingIsRefused) {
+  struct Case {
+    ClockReading fields;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{24, 0, 0, 0}, "it is the run from generator seed 0x00001800, which is no clock reading (hours 24)"},
+      {{12, 60, 0, 0}, "it is the run from generator seed 0x00000C3C, which is no clock reading (minutes 60)"},
+      {{0, 0, 60, 0}, "it is the run from generator seed 0x3C000000, which is no clock reading (seconds 60)"},
+      {{23, 59, 59, 100}, "it is the run from generator seed 0x3B64173B, which is no clock reading (hundredths 100)"},
+  };
+  for (const Case& c : cases) {
+    const ReplayedRun run = replay_run(seed_of(c.fields));
+    ASSERT_EQ(run.status, 0);
+    const SeedFinding found = find_seed(bytes_of(run.data_file));
+    EXPECT_FALSE(found.reading);
+    EXPECT_EQ(found.error, std::string("no clock reading gives this file: ") + c.message);
+  }
+}
+
+// The replay computes as the run does whatever word the caller's unit has, and leaves the
+// caller's word in place: never the run's trapping one.
+TEST(Seed, TheUnitIsLeftAsFound) {
+  const std::uint16_t before = unit::Control();
+  const ReplayedRun reference = replay_run(0x3B63173Bu);
+  EXPECT_EQ(unit::Control(), before);
+  // Double precision, rounding down: a caller's word the run must not compute with.
+  constexpr std::uint16_t Foreign = 0x067F;
+  unit::SetControl(Foreign);
+  const ReplayedRun other = replay_run(0x3B63173Bu);
+  const SeedFinding found = find_seed(bytes_of(other.data_file));
+  const std::uint16_t after = unit::Control();
+  unit::SetControl(before);
+  EXPECT_EQ(after, Foreign);
+  EXPECT_EQ(other.data_file, reference.data_file);
+  EXPECT_EQ(other.report, reference.report);
+  EXPECT_TRUE(found.reading) << found.error;
+}
+
+}  // namespace
+}  // namespace dtaview
