@@ -1,0 +1,67 @@
+// dtaview --seed: the cost of one answer, in process. A file gendata wrote is answered
+// with one replay of the run (the nearest candidate is the one); a file no reading gives
+// costs a replay per candidate. answer_seed adds opening and reading the file.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <span>
+#include <string>
+
+#include "src/seed.h"
+
+namespace {
+
+constexpr std::uint32_t Seed = 0x384E0C22u;  // 12:34:56.78
+
+std::span<const unsigned char> bytes_of(const std::string& s) {
+  return {reinterpret_cast<const unsigned char*>(s.data()), s.size()};
+}
+
+void BM_ReplayRun(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(dtaview::replay_run(Seed));
+}
+BENCHMARK(BM_ReplayRun);
+
+void BM_FindSeed(benchmark::State& state) {
+  const std::string file = dtaview::replay_run(Seed).data_file;
+  for (auto _ : state) {
+    const dtaview::SeedFinding found = dtaview::find_seed(bytes_of(file));
+    if (!found.reading) state.SkipWithError("no reading found");
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_FindSeed);
+
+// The last record's y changed: every candidate replayed, none matches.
+void BM_FindSeedRefused(benchmark::State& state) {
+  std::string file = dtaview::replay_run(Seed).data_file;
+  file.back() = static_cast<char>(file.back() ^ 1);
+  for (auto _ : state) {
+    const dtaview::SeedFinding found = dtaview::find_seed(bytes_of(file));
+    if (found.reading) state.SkipWithError("a reading found for an edited file");
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_FindSeedRefused);
+
+// The whole answer to --seed FILE, file read included.
+void BM_AnswerSeed(benchmark::State& state) {
+  const std::string path = "seed_bench.dta";
+  const std::string file = dtaview::replay_run(Seed).data_file;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr || std::fwrite(file.data(), 1, file.size(), f) != file.size() || std::fclose(f) != 0) {
+    state.SkipWithError("cannot write seed_bench.dta");
+    return;
+  }
+  for (auto _ : state) {
+    const dtaview::SeedAnswer answer = dtaview::answer_seed(path);
+    if (!answer.ok()) state.SkipWithError(answer.error.c_str());
+    benchmark::DoNotOptimize(answer);
+  }
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_AnswerSeed);
+
+}  // namespace
+
+BENCHMARK_MAIN();
