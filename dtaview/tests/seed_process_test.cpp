@@ -20,10 +20,11 @@ struct Outcome {
   std::string out, err;
 };
 
-// dtaview with `args`, run in `dir`; one that does not end within a minute fails.
-Outcome run_dtaview(const fixture::TempDir& dir, const std::string& args) {
-  const int status = fixture::shell("cd " + fixture::quoted(dir.path().string()) + " && timeout 60 " +
-                                    fixture::quoted(DTAVIEW_BINARY) + " " + args +
+// dtaview with `args` and the environment entries `env`, run in `dir`; one that does
+// not end within a minute fails.
+Outcome run_dtaview(const fixture::TempDir& dir, const std::string& args, const std::string& env = "") {
+  const int status = fixture::shell("cd " + fixture::quoted(dir.path().string()) + " && " + env +
+                                    " timeout 60 " + fixture::quoted(DTAVIEW_BINARY) + " " + args +
                                     " >stdout 2>stderr </dev/null");
   return {status, fixture::read_text(dir.file("stdout")), fixture::read_text(dir.file("stderr"))};
 }
@@ -56,10 +57,16 @@ TEST(SeedProcess, FindsTheReadingOfGendatasFile) {
     fixture::TempDir dir;
     const GendataRun gendata = run_gendata(dir, c.reading);
     ASSERT_EQ(gendata.report.size(), 75u) << c.reading;
-    // FILE defaults to TEST.DTA.
-    for (const char* args : {"--seed", "--seed TEST.DTA"}) {
-      const Outcome r = run_dtaview(dir, args);
-      EXPECT_EQ(r.status, 0) << c.reading << " " << args;
+    // FILE defaults to TEST.DTA. The replayed run sees none of dtaview's environment:
+    // neither a clock setting nor an 87 entry of its own changes the answer.
+    struct Invocation {
+      const char* args;
+      const char* env;
+    };
+    for (const Invocation& i : {Invocation{"--seed", ""}, Invocation{"--seed TEST.DTA", ""},
+                                Invocation{"--seed", "env GENDATA_CLOCK=01:02:03.04 87=N"}}) {
+      const Outcome r = run_dtaview(dir, i.args, i.env);
+      EXPECT_EQ(r.status, 0) << c.reading << " " << i.args << " " << i.env;
       EXPECT_EQ(r.err, "") << c.reading;
       EXPECT_EQ(r.out, std::string("clock reading: ") + c.reading + " (generator seed " + c.seed +
                            ")\n" + gendata.report + "reproduce with: GENDATA_CLOCK=" + c.reading +
