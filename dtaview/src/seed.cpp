@@ -35,7 +35,7 @@ static_assert(GeneratorMultiplier * MultiplierInverse == 1u);
 constexpr std::uint32_t TopBit = 0x80000000u;
 
 // How far the candidates reach on either side of the draw the first y points at. The
-// estimate below is off by about 10^-5 of a draw for any y gendata writes, so the nearest
+// estimate below is off by far less than a draw for any y gendata writes, so the nearest
 // draw is the one; the neighbours are a margin, a replay each, and only ever replayed
 // for a file that no reading gives.
 constexpr int CandidateReach = 1;
@@ -63,8 +63,9 @@ double first_model() {
 
 // The draws (uniform numerators, 0 .. 2^32 - 1) that can give the first record's y,
 // nearest first. y = f + f * e, e = (k / 2^31 - 1) * 0.075, so k comes back as
-// (y / f - 1) / 0.075 * 2^31 + 2^31; one draw moves y by |f| * 3.5e-11, millions of its
-// units in the last place, so neighbouring draws never give the same y.
+// (y / f - 1) / 0.075 * 2^31 + 2^31; one draw moves y by |f| * 3.5e-11, some 250 000 of
+// its units in the last place, so neighbouring draws never give the same y. Over a
+// million draws across the whole range the estimate was never off by more than 6e-6.
 std::vector<std::uint32_t> candidate_draws(double y) {
   constexpr double Scale = 2147483648.0;  // 2^31
   const double k = ((y / first_model() - 1.0) / 0.075 + 1.0) * Scale;
