@@ -82,10 +82,17 @@ std::vector<ClockReading> sample_readings() {
   return readings;
 }
 
-TEST(Seed, RoundTripThroughTheProgramsOwnRun) {
+// The sample in shards, so that the test runner spreads them over its jobs; together
+// they take every reading.
+constexpr int RoundTripShards = 8;
+
+class RoundTrip : public ::testing::TestWithParam<int> {};
+
+TEST_P(RoundTrip, ThroughTheProgramsOwnRun) {
   const std::vector<ClockReading> readings = sample_readings();
   ASSERT_GE(readings.size(), 100000u);
-  for (const ClockReading& r : readings) {
+  for (std::size_t i = static_cast<std::size_t>(GetParam()); i < readings.size(); i += RoundTripShards) {
+    const ClockReading& r = readings[i];
     const ReplayedRun run = replay_run(seed_of(r));
     ASSERT_EQ(run.status, 0) << clock_text(r);
     ASSERT_EQ(run.data_file.size(), GendataFileSize) << clock_text(r);
@@ -97,6 +104,8 @@ TEST(Seed, RoundTripThroughTheProgramsOwnRun) {
     ASSERT_EQ(found.report, run.report) << clock_text(r);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seed, RoundTrip, ::testing::Range(0, RoundTripShards));
 
 // The seed is not taken from the file: record 1 gives it, and it is verified against the
 // whole run. The report is that run's, byte for byte.
