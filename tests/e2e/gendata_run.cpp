@@ -49,9 +49,11 @@ RunResult Sandbox::Run(const Invocation& invocation,
   Command command;
   command.directory = directory();
   command.output = invocation.output;
-  command.outputPath = outputPath();
+  command.outputPath = invocation.outputPath.empty() ? outputPath() : invocation.outputPath;
+  command.outputFlags = invocation.outputFlags;
   command.closeInput = invocation.closeInput;
-  command.ignoreInterrupt = invocation.ignoreInterrupt;
+  command.ignoredSignals = invocation.ignoredSignals;
+  command.descriptorLimit = invocation.descriptorLimit;
   command.umask = invocation.umask;
   if (interposed) {
     // The interposer is loaded before a sanitizer runtime; that order is harmless here.

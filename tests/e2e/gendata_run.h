@@ -45,8 +45,11 @@ struct Invocation {
   std::vector<std::string> traceOptions;    // strace options; the run is traced when given
   bool asNobody = false;                    // through setpriv, as nobody:nogroup
   Output output = Output::File;
+  std::string outputPath;                   // Output::File: this file instead of the capture
+  int outputFlags = O_WRONLY | O_CREAT | O_TRUNC; // how Output::File is opened
   bool closeInput = false;
-  bool ignoreInterrupt = false;
+  std::vector<int> ignoredSignals;          // ignored when the program starts
+  int descriptorLimit = 0;                  // RLIMIT_NOFILE when above 0
   mode_t umask = 022;
   std::string program = GendataPath;
 };

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -84,9 +85,11 @@ Outcome Run(const Command& command, const std::function<void(pid_t)>& whileRunni
 
   switch (command.output) {
   case Output::File:
-    outputFd = open(command.outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    outputFd = open(command.outputPath.c_str(), command.outputFlags | O_CLOEXEC, 0644);
     break;
   case Output::Pipe:
+  case Output::FullPipe:
+  case Output::FullPipeReaderLeaves:
   case Output::BrokenPipe: {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) == 0) {
@@ -95,6 +98,15 @@ Outcome Run(const Command& command, const std::function<void(pid_t)>& whileRunni
       if (command.output == Output::BrokenPipe) {
         close(readerFd); // before the child exists: no reader, ever
         readerFd = -1;
+      }
+      if (command.output == Output::FullPipe || command.output == Output::FullPipeReaderLeaves) {
+        // O_NONBLOCK belongs to the open pipe, which the child shares.
+        fcntl(outputFd, F_SETFL, fcntl(outputFd, F_GETFL) | O_NONBLOCK);
+        const std::string filler(4096, '.');
+        for (size_t chunk = filler.size(); chunk > 0; chunk /= 2) {
+          ssize_t n;
+          while ((n = write(outputFd, filler.data(), chunk)) > 0) outcome.prefilled += static_cast<size_t>(n);
+        }
       }
     }
     break;
@@ -114,6 +126,10 @@ Outcome Run(const Command& command, const std::function<void(pid_t)>& whileRunni
     }
     break;
   }
+  case Output::DevNull:
+    outputFd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    outputPath = "/dev/null";
+    break;
   case Output::DevFull:
     outputFd = open("/dev/full", O_WRONLY | O_CLOEXEC);
     break;
@@ -159,8 +175,15 @@ Outcome Run(const Command& command, const std::function<void(pid_t)>& whileRunni
     if (chdir(command.directory.c_str()) < 0) ChildFail("chdir");
     umask(command.umask);
     // Start from the default dispositions, whatever the test runner uses.
-    for (int sig : {SIGINT, SIGPIPE, SIGXFSZ, SIGFPE, SIGTERM}) signal(sig, SIG_DFL);
-    if (command.ignoreInterrupt) signal(SIGINT, SIG_IGN);
+    for (int sig : {SIGINT, SIGPIPE, SIGXFSZ, SIGFPE, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
+    for (int sig : command.ignoredSignals) signal(sig, SIG_IGN);
+    // No core files from runs that end by a signal.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    if (command.descriptorLimit > 0) {
+      const rlimit limit{static_cast<rlim_t>(command.descriptorLimit), static_cast<rlim_t>(command.descriptorLimit)};
+      if (setrlimit(RLIMIT_NOFILE, &limit) < 0) ChildFail("setrlimit");
+    }
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -173,6 +196,10 @@ Outcome Run(const Command& command, const std::function<void(pid_t)>& whileRunni
 
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
   if (whileRunning) whileRunning(pid);
+  if (command.output == Output::FullPipeReaderLeaves && readerFd >= 0) {
+    close(readerFd);
+    readerFd = -1;
+  }
   if (readerFd >= 0) {
     outcome.output = Drain(readerFd, deadline);
     close(readerFd);
@@ -216,6 +243,50 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
   std::ifstream list("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
   for (long child; list >> child;) children.push_back(static_cast<pid_t>(child));
   return children;
+}
+
+namespace {
+
+// Calls `test` every few milliseconds until it holds (true), `pid` has ended, or the time
+// is up (false).
+bool WaitFor(pid_t pid, int seconds, const std::function<bool(const std::string& proc)>& test) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
+  while (Clock::now() < deadline) {
+    std::ifstream stat(proc + "/stat");
+    // pid (comm) state ...: the state follows the last ')'.
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z') return false;
+    if (test(proc)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+} // namespace
+
+bool WaitUntilPolling(pid_t pid, int seconds) {
+  return WaitFor(pid, seconds, [](const std::string& proc) {
+    std::ifstream wchan(proc + "/wchan");
+    std::string where;
+    wchan >> where;
+    return where.find("poll") != std::string::npos;
+  });
+}
+
+bool WaitUntilNotCaught(pid_t pid, int signal, int seconds) {
+  return WaitFor(pid, seconds, [signal](const std::string& proc) {
+    std::ifstream status(proc + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("SigCgt:", 0) == 0) {
+        const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+        return (caught >> (signal - 1) & 1) == 0;
+      }
+    }
+    return false;
+  });
 }
 
 bool PathExists(const std::string& path) {

@@ -2,6 +2,7 @@
 // standard output, and collects its standard output, standard error and exit status.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -14,7 +15,11 @@ namespace e2e {
 enum class Output {
   File,       // a regular file at Command::outputPath, read back afterwards
   Pipe,       // a pipe, read until end of file
+  FullPipe,   // a pipe set non-blocking and filled before the child starts (another
+              // process's doing), read once `whileRunning` returns
+  FullPipeReaderLeaves, // the same, its read end closed unread once `whileRunning` returns
   Terminal,   // a pseudo-terminal in raw mode (no output processing: CR LF stays CR LF)
+  DevNull,    // /dev/null
   DevFull,    // /dev/full
   Closed,     // handle 1 closed before exec
   BrokenPipe, // a pipe whose read end is closed before the child starts
@@ -29,14 +34,17 @@ struct Command {
   std::vector<std::string> environment; // the child's whole environment
   std::string directory;                // working directory
   Output output = Output::File;
-  std::string outputPath;               // Output::File: created or truncated by the runner
+  std::string outputPath;               // Output::File: opened by the runner with outputFlags
+  int outputFlags = O_WRONLY | O_CREAT | O_TRUNC; // as a shell's >; >> and 1<> differ
   bool closeInput = false;              // close handle 0 before exec
-  bool ignoreInterrupt = false;         // start with SIGINT ignored, as a background job
+  std::vector<int> ignoredSignals;      // ignored at start (a background job: SIGINT; nohup: SIGHUP)
+  int descriptorLimit = 0;              // RLIMIT_NOFILE when above 0
   mode_t umask = 022;
 };
 
 struct Outcome {
-  std::string output; // bytes on standard output (File, Pipe, Terminal; else empty)
+  std::string output; // bytes on standard output (File, Pipe, FullPipe, Terminal; else empty)
+  size_t prefilled = 0; // FullPipe: the filler bytes that come first in `output`
   std::string errors; // bytes on standard error
   bool exited = false;
   int status = -1;    // exit status when exited
@@ -51,6 +59,13 @@ Outcome Run(const Command& command, const std::function<void(pid_t)>& whileRunni
 
 // The pids of the direct children of `pid` (empty when it has none or has gone).
 std::vector<pid_t> ChildrenOf(pid_t pid);
+
+// Waits up to `seconds` until `pid` sleeps in poll (true), or has ended or the time is
+// up (false).
+bool WaitUntilPolling(pid_t pid, int seconds = 10);
+// Waits up to `seconds` until `pid` no longer has a handler for `signal` (true), or has
+// ended or the time is up (false).
+bool WaitUntilNotCaught(pid_t pid, int signal, int seconds = 10);
 
 bool PathExists(const std::string& path);
 // The bytes of a file; fails the current test when it cannot be read.

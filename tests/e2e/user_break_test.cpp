@@ -21,7 +21,7 @@ constexpr int DelayedRecord = 20;
 RunResult RunWithBreakDuringDelayedRecord(bool ignoreInterrupt, bool* sent) {
   const Sandbox sandbox;
   Invocation invocation;
-  invocation.ignoreInterrupt = ignoreInterrupt;
+  if (ignoreInterrupt) invocation.ignoredSignals = {SIGINT};
   invocation.traceOptions = sandbox.DataFileFilter();
   invocation.traceOptions.push_back("-e");
   invocation.traceOptions.push_back("inject=write:delay_enter=1500000:when=" + std::to_string(DelayedRecord));
