@@ -7,8 +7,6 @@ Termination RunEnd;
 
 namespace {
 
-constexpr int OutputHandle = 1;
-
 constexpr char Lead[] = "Runtime error ";
 constexpr char At[] = " at ";
 // "Runtime error NNN at XXXX:YYYY." CR LF.
@@ -71,7 +69,7 @@ void FinishRun(uint16_t status, const ErrorLocation* location) {
     char message[MessageLength];
     const int length = ComposeMessage(message, static_cast<uint8_t>(RunEnd.status), RunEnd.location);
     for (int i = 0; i < length; ++i) {
-      while (platform::Interrupted(platform::Write(OutputHandle, message + i, 1).error)) {
+      while (platform::Interrupted(platform::Write(StandardOutputHandle, message + i, 1).error)) {
       }
     }
   }

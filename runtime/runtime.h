@@ -22,6 +22,9 @@ inline constexpr uint16_t DivisionByZero = 200;
 inline constexpr uint16_t FloatingPointOverflow = 205;
 inline constexpr uint16_t InvalidFloatingPointOperation = 207;
 inline constexpr uint16_t UserBreakStatus = 255;
+// The system's own number for access denied, which the run-time gives to a create onto
+// the file standard output is on.
+inline constexpr uint16_t AccessDenied = 5;
 // A GENDATA_CLOCK entry that is not a clock reading: a status no other end of the run
 // gives (error numbers stay below 182, run-time errors are 200-207, breaks 255).
 inline constexpr uint16_t ClockSettingStatus = 254;

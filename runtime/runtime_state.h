@@ -49,9 +49,13 @@ struct IoResult {
   uint16_t errorNumber;
 };
 
+// Standard output, where the report and the messages go.
+inline constexpr int StandardOutputHandle = 1;
+
 // System calls with user-break polling and interrupted calls retried.
 IoResult SystemWrite(int handle, const void* bytes, long count);
-IoResult SystemCreate(const char* name);
+IoResult SystemOpen(const char* name);
+IoResult SystemTruncate(int handle);
 IoResult SystemClose(int handle);
 
 // Ends the run when a user break has arrived.

@@ -8,15 +8,13 @@ TextChannel StandardOutput;
 
 namespace {
 
-constexpr int OutputHandle = 1;
-
 // Hands the buffered bytes to the system in one call and empties the buffer. Returns
 // the error number of a failed or (in file mode) short write, else 0.
 uint16_t WriteOut() {
   const long count = StandardOutput.fill;
   StandardOutput.fill = 0;
   if (count == 0) return 0;
-  const IoResult result = SystemWrite(OutputHandle, StandardOutput.buffer, count);
+  const IoResult result = SystemWrite(StandardOutputHandle, StandardOutput.buffer, count);
   if (result.errorNumber != 0) return result.errorNumber;
   // A device may take less than it was given; a file or pipe may not.
   if (result.value < count && StandardOutput.mode == ChannelMode::File) return ShortWrite;
@@ -34,7 +32,7 @@ void Put(char c) {
 // system call and leaves nothing to record.
 void OpenStandardChannels() {
   StandardOutput.mode =
-      platform::IsCharacterDevice(OutputHandle) ? ChannelMode::Device : ChannelMode::File;
+      platform::IsCharacterDevice(StandardOutputHandle) ? ChannelMode::Device : ChannelMode::File;
   StandardOutput.fill = 0;
   StandardOutput.open = true;
 }

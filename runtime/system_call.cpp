@@ -16,26 +16,30 @@ IoResult Finish(platform::CallResult result) {
   return IoResult{-1, platform::ErrorNumberOf(result.error)};
 }
 
+// Makes `call` until it is not interrupted, acting on a break before and after each try.
+template <typename Call>
+platform::CallResult Uninterrupted(Call call) {
+  platform::CallResult result;
+  do {
+    PollUserBreak();
+    result = call();
+    PollUserBreak();
+  } while (platform::Interrupted(result.error));
+  return result;
+}
+
 } // namespace
 
 IoResult SystemWrite(int handle, const void* bytes, long count) {
-  platform::CallResult result;
-  do {
-    PollUserBreak();
-    result = platform::Write(handle, bytes, static_cast<size_t>(count));
-    PollUserBreak();
-  } while (platform::Interrupted(result.error));
-  return Finish(result);
+  return Finish(Uninterrupted([&] { return platform::Write(handle, bytes, static_cast<size_t>(count)); }));
 }
 
-IoResult SystemCreate(const char* name) {
-  platform::CallResult result;
-  do {
-    PollUserBreak();
-    result = platform::CreateFile(name);
-    PollUserBreak();
-  } while (platform::Interrupted(result.error));
-  return Finish(result);
+IoResult SystemOpen(const char* name) {
+  return Finish(Uninterrupted([&] { return platform::OpenFile(name); }));
+}
+
+IoResult SystemTruncate(int handle) {
+  return Finish(Uninterrupted([&] { return platform::TruncateFile(handle); }));
 }
 
 IoResult SystemClose(int handle) {

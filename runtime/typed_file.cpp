@@ -15,6 +15,11 @@ bool Failed(IoResult result) {
   return true;
 }
 
+// A handle the create will not use; its close cannot fail the create further.
+void Release(int handle) {
+  if (handle > LastStandardHandle) SystemClose(handle);
+}
+
 } // namespace
 
 void AssignShortString(ShortString& target, TextView text) {
@@ -43,9 +48,24 @@ void CreateFile(FileVariable& file) {
   }
   if (file.state == FileState::Open) CloseFile(file);
   if (PendingIoError != 0) return;
-  const IoResult created = SystemCreate(file.name);
-  if (Failed(created)) return;
-  file.handle = static_cast<int>(created.value);
+  // Opened without cutting, so that nothing of an existing file is lost while the create
+  // may still fail; cut once the handle is known to be usable and another file than
+  // standard output's.
+  const IoResult opened = SystemOpen(file.name);
+  if (Failed(opened)) return;
+  const int handle = static_cast<int>(opened.value);
+  // Standard output on this very file (`> NAME`, `>> NAME`, or through another name or
+  // link): the records would overwrite the text and the text the records.
+  if (platform::SameFile(handle, StandardOutputHandle)) {
+    PendingIoError = AccessDenied;
+    Release(handle);
+    return;
+  }
+  if (Failed(SystemTruncate(handle))) {
+    Release(handle);
+    return;
+  }
+  file.handle = handle;
   file.state = FileState::Open;
 }
 

@@ -55,14 +55,24 @@ CallResult Write(int handle, const void* bytes, size_t count) {
   return fake::AsCall(result);
 }
 
-CallResult CreateFile(const char* name) {
-  fake::state.created.emplace_back(name);
-  return fake::AsCall(fake::Take(fake::state.createResults, fake::nextHandle++));
+CallResult OpenFile(const char* name) {
+  fake::state.opened.emplace_back(name);
+  return fake::AsCall(fake::Take(fake::state.openResults, fake::nextHandle++));
+}
+
+CallResult TruncateFile(int handle) {
+  fake::state.truncated.push_back(handle);
+  return fake::AsCall(fake::Take(fake::state.truncateResults, 0));
 }
 
 CallResult Close(int handle) {
   fake::state.closed.push_back(handle);
   return fake::AsCall(fake::Take(fake::state.closeResults, 0));
+}
+
+bool SameFile(int first, int second) {
+  const int output = fake::state.outputFileHandle;
+  return output >= 0 && ((first == output && second == 1) || (first == 1 && second == output));
 }
 
 bool IsCharacterDevice(int) { return fake::state.characterDevice; }

@@ -23,20 +23,23 @@ struct FpuEvent {
   bool operator==(const FpuEvent&) const = default;
 };
 
-// One scripted system-call result: >= 0 a byte count (write) or handle (create),
-// < 0 -errno (the reasons go through the real POSIX error table). Unscripted calls
-// succeed in full.
+// One scripted system-call result: >= 0 a byte count (write) or handle (open), < 0
+// -errno (the reasons go through the real POSIX error table). Unscripted calls succeed
+// in full.
 struct Platform {
   platform::TimeOfDay clock{};
   bool characterDevice = false;
   std::vector<std::string> environment;  // entries "NAME=value"
   std::deque<long> writeResults;         // consumed by each Write, in order
-  std::deque<long> createResults;
+  std::deque<long> openResults;
+  std::deque<long> truncateResults;
   std::deque<long> closeResults;
+  int outputFileHandle = -1;             // SameFile(h, 1) holds for this handle
   int breakAfterWrites = -1;             // a user break arrives after this many writes
   std::string output[8];                 // bytes accepted, per handle
   std::vector<std::pair<int, size_t>> writes;  // (handle, count asked) per call
-  std::vector<std::string> created;
+  std::vector<std::string> opened;
+  std::vector<int> truncated;
   std::vector<int> closed;
   uint16_t fpuControl = 0x037F;
   std::vector<FpuEvent> fpuEvents;       // every SetFpuControl and ClearFpuExceptions, in order

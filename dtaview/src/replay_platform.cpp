@@ -69,15 +69,21 @@ CallResult Write(int handle, const void* bytes, size_t count) {
   return dtaview::replay::succeeded(static_cast<long>(count));
 }
 
-CallResult CreateFile(const char*) {
-  state.capture.data_file.clear();  // create or truncate
-  return dtaview::replay::succeeded(dtaview::replay::DataFileHandle);
+CallResult OpenFile(const char*) { return dtaview::replay::succeeded(dtaview::replay::DataFileHandle); }
+
+CallResult TruncateFile(int handle) {
+  if (handle != dtaview::replay::DataFileHandle) return {-1, dtaview::replay::NotAHandle};
+  state.capture.data_file.clear();
+  return dtaview::replay::succeeded(0);
 }
 
 CallResult Close(int handle) {
   if (handle != dtaview::replay::DataFileHandle) return {-1, dtaview::replay::NotAHandle};
   return dtaview::replay::succeeded(0);
 }
+
+// The data file and handle 1 are two captures.
+bool SameFile(int, int) { return false; }
 
 // Handle 1 is a file, not a device: the report reaches it in one write when the run
 // ends, as when gendata's output is redirected.

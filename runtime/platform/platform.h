@@ -41,10 +41,19 @@ bool Interrupted(OsError error);
 
 // System calls.
 CallResult Write(int handle, const void* bytes, size_t count);
-// Creates or truncates `name` for reading and writing (0666 less the umask). The handle
-// returned is never one of the standard handles 0-2, even when one of them is closed.
-CallResult CreateFile(const char* name);
+// Opens `name` for reading and writing, creating it (0666 less the umask, ordinary
+// attributes) when it does not exist; an existing file keeps its contents. The handle
+// returned is never one of the standard handles 0-2, even when one of them is closed;
+// where no other handle is left (the descriptor limit) the call fails as too many open
+// files, with nothing of an existing file changed.
+CallResult OpenFile(const char* name);
+// Cuts the regular file open on `handle` to length 0. Anything else (a character device,
+// a FIFO) is left as it is and the call succeeds, as creating over it would.
+CallResult TruncateFile(int handle);
 CallResult Close(int handle);
+// Whether the two handles are open on the same file (the same device and inode, however
+// it was named or linked); false when either query fails, as for a closed handle.
+bool SameFile(int first, int second);
 // Whether `handle` is a character device; false when the query fails.
 bool IsCharacterDevice(int handle);
 

@@ -38,8 +38,10 @@ CallResult Write(int handle, const void* bytes, size_t count) {
   return Result(write(handle, bytes, count));
 }
 
-CallResult CreateFile(const char* name) {
-  const int handle = open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+CallResult OpenFile(const char* name) {
+  // No O_TRUNC: an existing file is cut by TruncateFile, once the handle is known to be
+  // usable and not standard output's.
+  const int handle = open(name, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (handle < 0) return Failed(errno);
   if (handle >= FirstOrdinaryHandle) return Succeeded(handle);
   // A standard handle was closed when the process started: keep the file off it, so
@@ -47,10 +49,27 @@ CallResult CreateFile(const char* name) {
   const int moved = fcntl(handle, F_DUPFD_CLOEXEC, FirstOrdinaryHandle);
   const int error = errno;
   close(handle);
-  return moved >= 0 ? Succeeded(moved) : Failed(error);
+  if (moved >= 0) return Succeeded(moved);
+  // EINVAL: the descriptor limit does not reach past the standard handles; EMFILE: none
+  // is free below it. Either way no handle is left for the file.
+  return Failed(error == EINVAL ? EMFILE : error);
+}
+
+CallResult TruncateFile(int handle) {
+  struct stat status;
+  if (fstat(handle, &status) != 0) return Failed(errno);
+  // O_TRUNC leaves devices and FIFOs alone, and ftruncate would refuse them.
+  if (!S_ISREG(status.st_mode)) return Succeeded(0);
+  return Result(ftruncate(handle, 0));
 }
 
 CallResult Close(int handle) { return Result(close(handle)); }
+
+bool SameFile(int first, int second) {
+  struct stat a;
+  struct stat b;
+  return fstat(first, &a) == 0 && fstat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 bool IsCharacterDevice(int handle) {
   struct stat status;

@@ -1,6 +1,7 @@
 // Refused creates, failing record writes and a failing close of TEST.DTA: each run prints
 // the whole report, then the run-time error message of its check site, and ends with the
 // error number as its status; the file keeps what was written before the failure.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,6 +106,90 @@ TEST(CreateRefused, ForAnUnprivilegedUserOnAReadOnlyFile) {
   EXPECT_EQ(run.process.output, ReferenceRun().process.output + RuntimeErrorMessage(5, DataFileGroup, CreateSite));
   EXPECT_EQ(run.dataFile, earlier);
 }
+
+// Standard output on TEST.DTA itself, whatever name or open mode reaches it: the create
+// is refused before anything is cut, so the file holds what it held (less what the shell
+// cut) with the report and the message written over or after it, and no record.
+struct SameFileCase {
+  const char* name;
+  const char* outputName; // in the working directory
+  int outputFlags;
+};
+
+class StandardOutputIsTheDataFile : public ::testing::TestWithParam<SameFileCase> {};
+
+TEST_P(StandardOutputIsTheDataFile, TheCreateIsRefusedAsAccessDenied) {
+  const SameFileCase& c = GetParam();
+  const Sandbox sandbox;
+  const std::string earlier(1000, '\xAB');
+  WriteFile(sandbox.dataFilePath(), earlier);
+  const std::string output = sandbox.directory() + "/" + c.outputName;
+  if (output != sandbox.dataFilePath()) {
+    ASSERT_EQ(link(sandbox.dataFilePath().c_str(), output.c_str()), 0);
+  }
+  Invocation invocation;
+  invocation.outputPath = output;
+  invocation.outputFlags = c.outputFlags;
+  const RunResult run = sandbox.Run(invocation);
+  ASSERT_TRUE(run.process.exited) << run.process.errors;
+  EXPECT_EQ(run.process.status, 5);
+  const std::string written = ReferenceRun().process.output + RuntimeErrorMessage(5, DataFileGroup, CreateSite);
+  std::string expected;
+  if (c.outputFlags & O_TRUNC) {
+    expected = written;
+  } else if (c.outputFlags & O_APPEND) {
+    expected = earlier + written;
+  } else {
+    expected = written + earlier.substr(written.size());
+  }
+  EXPECT_EQ(run.dataFile, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Redirections, StandardOutputIsTheDataFile,
+    ::testing::Values(SameFileCase{"Truncating", "TEST.DTA", O_WRONLY | O_CREAT | O_TRUNC},
+                      SameFileCase{"Appending", "TEST.DTA", O_WRONLY | O_CREAT | O_APPEND},
+                      SameFileCase{"ReadWrite", "TEST.DTA", O_RDWR | O_CREAT},
+                      SameFileCase{"ThroughAHardLink", "other.dat", O_WRONLY | O_APPEND}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// With standard input closed the file is opened on handle 0, and moving it above the
+// standard handles fails: at a descriptor limit of 3 (EINVAL), or with every handle
+// above taken (EMFILE, injected). Too many open files either way, and the earlier file
+// is left as it was.
+struct NoHandleCase {
+  const char* name;
+  int descriptorLimit;
+  const char* inject; // on TEST.DTA's calls, or null
+};
+
+class NoHandleAboveTheStandardOnes : public ::testing::TestWithParam<NoHandleCase> {};
+
+TEST_P(NoHandleAboveTheStandardOnes, TheCreateFailsAndKeepsTheEarlierFile) {
+  const NoHandleCase& c = GetParam();
+  if (c.descriptorLimit > 0 && ADDRESS_SANITIZED) {
+    GTEST_SKIP() << "the address sanitizer cannot start at a descriptor limit of 3 with standard input closed";
+  }
+  if (c.inject != nullptr && !HaveStrace()) return;
+  const Sandbox sandbox;
+  const std::string earlier = "earlier contents\n";
+  WriteFile(sandbox.dataFilePath(), earlier);
+  Invocation invocation;
+  invocation.closeInput = true;
+  invocation.descriptorLimit = c.descriptorLimit;
+  if (c.inject != nullptr) invocation.traceOptions = Concat(sandbox.DataFileFilter(), {"-e", c.inject});
+  const RunResult run = sandbox.Run(invocation);
+  ASSERT_TRUE(run.process.exited) << run.process.errors;
+  EXPECT_EQ(run.process.status, 4) << run.process.errors;
+  EXPECT_EQ(run.process.output, ReferenceRun().process.output + RuntimeErrorMessage(4, DataFileGroup, CreateSite));
+  EXPECT_EQ(run.dataFile, earlier);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, NoHandleAboveTheStandardOnes,
+    ::testing::Values(NoHandleCase{"DescriptorLimit", 3, nullptr},
+                      NoHandleCase{"AllTaken", 0, "inject=fcntl:error=EMFILE"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A record write fails ----------------------------------------------------------------
 

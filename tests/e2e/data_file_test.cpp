@@ -1,5 +1,6 @@
 // The data file on a normal run: what it replaces, its mode, and the handle it gets.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,32 @@ TEST(DataFile, ReplacesAnExistingLargerFile) {
   EXPECT_EQ(run.dataFile->size(), DataFileSize);
   EXPECT_EQ(run.dataFile, ReferenceRun().dataFile);
 }
+
+// A device or a FIFO in the file's place is written to and left as it is (nothing to
+// cut), as creating over it does.
+struct NotARegularFile {
+  const char* name;
+  bool fifo; // otherwise a symbolic link to /dev/null
+};
+
+class DataFileNotRegular : public ::testing::TestWithParam<NotARegularFile> {};
+
+TEST_P(DataFileNotRegular, IsWrittenAndLeftInPlace) {
+  const Sandbox sandbox;
+  const std::string path = sandbox.dataFilePath();
+  ASSERT_EQ(GetParam().fifo ? mkfifo(path.c_str(), 0644) : symlink("/dev/null", path.c_str()), 0);
+  const RunResult run = sandbox.Run({});
+  ASSERT_TRUE(run.process.exited);
+  EXPECT_EQ(run.process.status, 0);
+  EXPECT_EQ(run.process.output, ReferenceRun().process.output);
+  struct stat status;
+  ASSERT_EQ(lstat(path.c_str(), &status), 0);
+  EXPECT_TRUE(GetParam().fifo ? S_ISFIFO(status.st_mode) : S_ISLNK(status.st_mode));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DataFileNotRegular,
+                         ::testing::Values(NotARegularFile{"Fifo", true}, NotARegularFile{"LinkToDevNull", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ModeCase {
   mode_t umask;

@@ -88,6 +88,6 @@ TEST(ClockSetting, AnyOtherValueEndsTheRunBeforeAnyOutput) {
     EXPECT_EQ(ExitStatusOf([] { Startup(); }), 254) << c.value; // documented; no other end gives it
     EXPECT_EQ(platform.output[2], Rejection(c.shown)) << c.value;
     EXPECT_EQ(platform.output[1], "") << c.value; // not even the 87 entry's message
-    EXPECT_TRUE(platform.created.empty()) << c.value;
+    EXPECT_TRUE(platform.opened.empty()) << c.value;
   }
 }

@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -21,10 +22,20 @@ std::string Record(double x, double y) {
 class SaveSamplesTest : public StartedRun {
 protected:
   void SetUp() override {
-    StartedRun::SetUp();
-    BuildSamples();
+    Restart();
     for (int i = 1; i <= SampleCount; ++i) expected += Record(X[i], Y[i]);
-    WriteCharacters("report\r\n", 8);  // buffered, as the report is in file mode
+  }
+  // A fresh platform and run, the samples built and the report buffered (file mode).
+  void Restart() {
+    fake::Reset();
+    Startup();
+    BuildSamples();
+    WriteCharacters("report\r\n", 8);
+  }
+  static std::string Message(int status, const char* site) {
+    char message[40];
+    std::snprintf(message, sizeof message, "Runtime error %03d at %s.\r\n", status, site);
+    return message;
   }
   int Save() {
     return ExitStatusOf([] {
@@ -40,7 +51,7 @@ protected:
 
 TEST_F(SaveSamplesTest, Writes41RecordsOf16BytesInIndexOrderThenCloses) {
   EXPECT_EQ(Save(), 0);
-  ASSERT_EQ(platform().created, std::vector<std::string>{"TEST.DTA"});
+  ASSERT_EQ(platform().opened, std::vector<std::string>{"TEST.DTA"});
   EXPECT_EQ(file(), expected);
   int recordWrites = 0;
   for (const auto& [handle, count] : platform().writes) {
@@ -57,7 +68,7 @@ TEST_F(SaveSamplesTest, Writes41RecordsOf16BytesInIndexOrderThenCloses) {
 TEST_F(SaveSamplesTest, EveryFailureEndsTheRunAtItsCheckAfterTheReport) {
   struct Case {
     const char* name;
-    std::deque<long> createResults;
+    std::deque<long> openResults;
     int failingWrite;  // 1-based record write, 0 for none
     long writeResult;
     std::deque<long> closeResults;
@@ -76,11 +87,8 @@ TEST_F(SaveSamplesTest, EveryFailureEndsTheRunAtItsCheckAfterTheReport) {
       {"close fails", {}, 0, 0, {-EIO}, 162, "0002:0003", 41},
   };
   for (const Case& c : cases) {
-    fake::Reset();
-    Startup();
-    BuildSamples();
-    WriteCharacters("report\r\n", 8);
-    platform().createResults = c.createResults;
+    Restart();
+    platform().openResults = c.openResults;
     platform().closeResults = c.closeResults;
     if (c.failingWrite > 0) {
       for (int i = 1; i < c.failingWrite; ++i) platform().writeResults.push_back(RecordBytes);
@@ -90,9 +98,41 @@ TEST_F(SaveSamplesTest, EveryFailureEndsTheRunAtItsCheckAfterTheReport) {
     EXPECT_EQ(file().substr(0, 16 * c.recordsKept), expected.substr(0, 16 * c.recordsKept)) << c.name;
     const size_t partial = c.writeResult > 0 ? static_cast<size_t>(c.writeResult) : 0;
     EXPECT_EQ(file().size(), 16u * c.recordsKept + partial) << c.name;
-    char message[40];
-    std::snprintf(message, sizeof message, "Runtime error %03d at %s.\r\n", c.status, c.site);
-    EXPECT_EQ(output(), std::string("report\r\n") + message) << c.name;
+    EXPECT_EQ(output(), "report\r\n" + Message(c.status, c.site)) << c.name;
+  }
+}
+
+// The create opens without cutting, refuses standard output's own file, and only then
+// cuts; a refused create leaves no handle open.
+TEST_F(SaveSamplesTest, TheCreateCutsTheFileOnlyOnceItIsKnownUsable) {
+  struct Case {
+    const char* name;
+    std::deque<long> openResults;
+    bool standardOutputsFile;
+    std::deque<long> truncateResults;
+    int status;
+    std::vector<int> truncated;
+    std::vector<int> closed;
+  };
+  const Case cases[] = {
+      {"usable", {}, false, {}, 0, {DataHandle}, {DataHandle}},
+      {"open refused", {-EACCES}, false, {}, 5, {}, {}},
+      {"standard output's file", {}, true, {}, 5, {}, {DataHandle}},
+      {"cut refused", {}, false, {-EPERM}, 5, {DataHandle}, {DataHandle}},
+      {"cut fails", {}, false, {-EIO}, 162, {DataHandle}, {DataHandle}},
+  };
+  for (const Case& c : cases) {
+    Restart();
+    platform().openResults = c.openResults;
+    platform().outputFileHandle = c.standardOutputsFile ? DataHandle : -1;
+    platform().truncateResults = c.truncateResults;
+    EXPECT_EQ(Save(), c.status) << c.name;
+    EXPECT_EQ(platform().truncated, c.truncated) << c.name;
+    EXPECT_EQ(platform().closed, c.closed) << c.name;
+    if (c.status != 0) {
+      EXPECT_TRUE(file().empty()) << c.name;
+      EXPECT_EQ(output(), "report\r\n" + Message(c.status, "0002:0001")) << c.name;
+    }
   }
 }
 
@@ -108,7 +148,7 @@ TEST_F(SaveSamplesTest, AnInterruptedCloseCountsAsDoneAndIsNotRepeated) {
 }
 
 TEST_F(SaveSamplesTest, AFileOnAStandardHandleIsOnlyMarkedClosed) {
-  platform().createResults = {2};
+  platform().openResults = {2};
   EXPECT_EQ(Save(), 0);
   EXPECT_TRUE(platform().closed.empty());
   EXPECT_EQ(DataFile.state, FileState::Closed);
