@@ -52,7 +52,11 @@ struct IoResult {
 // Standard output, where the report and the messages go.
 inline constexpr int StandardOutputHandle = 1;
 
-// System calls with user-break polling and interrupted calls retried.
+// System calls that act on a user break that arrived before or during them, and make an
+// interrupted call again. SystemWrite acts only on what came before the call: its caller
+// first records what the write did (the text channel counts its bytes as sent), then
+// calls PollUserBreak, so that the end of the run neither loses held text nor sends it
+// twice.
 IoResult SystemWrite(int handle, const void* bytes, long count);
 IoResult SystemOpen(const char* name);
 IoResult SystemTruncate(int handle);

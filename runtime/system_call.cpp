@@ -16,16 +16,14 @@ IoResult Finish(platform::CallResult result) {
   return IoResult{-1, platform::ErrorNumberOf(result.error)};
 }
 
-// Makes `call` until it is not interrupted, acting on a break before and after each try.
+// Makes `call` until it is not interrupted, acting on what arrived before each try.
 template <typename Call>
 platform::CallResult Uninterrupted(Call call) {
-  platform::CallResult result;
-  do {
+  for (;;) {
     PollUserBreak();
-    result = call();
-    PollUserBreak();
-  } while (platform::Interrupted(result.error));
-  return result;
+    const platform::CallResult result = call();
+    if (!platform::Interrupted(result.error)) return result;
+  }
 }
 
 } // namespace
@@ -35,11 +33,15 @@ IoResult SystemWrite(int handle, const void* bytes, long count) {
 }
 
 IoResult SystemOpen(const char* name) {
-  return Finish(Uninterrupted([&] { return platform::OpenFile(name); }));
+  const platform::CallResult result = Uninterrupted([&] { return platform::OpenFile(name); });
+  PollUserBreak();
+  return Finish(result);
 }
 
 IoResult SystemTruncate(int handle) {
-  return Finish(Uninterrupted([&] { return platform::TruncateFile(handle); }));
+  const platform::CallResult result = Uninterrupted([&] { return platform::TruncateFile(handle); });
+  PollUserBreak();
+  return Finish(result);
 }
 
 IoResult SystemClose(int handle) {

@@ -8,7 +8,6 @@ namespace {
 Platform state;
 std::vector<const char*> environ;
 int nextHandle = 3;
-bool breakPending = false;
 
 long Take(std::deque<long>& script, long otherwise) {
   if (script.empty()) return otherwise;
@@ -27,7 +26,6 @@ platform::CallResult AsCall(long scripted) {
 Platform& Reset() {
   state = Platform{};
   nextHandle = 3;
-  breakPending = false;
   return state;
 }
 
@@ -48,10 +46,8 @@ CallResult Write(int handle, const void* bytes, size_t count) {
     fake::state.output[handle].append(static_cast<const char*>(bytes),
                                       static_cast<size_t>(result));
   }
-  if (fake::state.breakAfterWrites >= 0 &&
-      static_cast<int>(fake::state.writes.size()) == fake::state.breakAfterWrites) {
-    fake::breakPending = true;
-  }
+  const int made = static_cast<int>(fake::state.writes.size());
+  if (made == fake::state.breakAfterWrites) fake::state.breakPending = true;
   return fake::AsCall(result);
 }
 
@@ -91,8 +87,8 @@ void InstallHandlers(ArithmeticFaultHandler onArithmeticFault) {
 void RestoreHandlers() { fake::state.handlersRestored = true; }
 
 bool TakeUserBreak() {
-  bool pending = fake::breakPending;
-  fake::breakPending = false;
+  const bool pending = fake::state.breakPending;
+  fake::state.breakPending = false;
   return pending;
 }
 

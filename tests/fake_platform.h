@@ -35,7 +35,9 @@ struct Platform {
   std::deque<long> truncateResults;
   std::deque<long> closeResults;
   int outputFileHandle = -1;             // SameFile(h, 1) holds for this handle
-  int breakAfterWrites = -1;             // a user break arrives after this many writes
+  // Pending until taken; set by a test, or after this many writes (-1: never).
+  bool breakPending = false;
+  int breakAfterWrites = -1;
   std::string output[8];                 // bytes accepted, per handle
   std::vector<std::pair<int, size_t>> writes;  // (handle, count asked) per call
   std::vector<std::string> opened;

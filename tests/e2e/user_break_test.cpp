@@ -1,5 +1,6 @@
-// SIGINT while the records are being written: the run ends with 255 and no message after
-// the held report has been written out; where SIGINT was ignored at start it stays so.
+// SIGINT while the records are being written, or in device mode before the first line is
+// out: the run ends with 255 and no message after the held text has been written out;
+// where SIGINT was ignored at start it stays so.
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/e2e/gendata_run.h"
 
@@ -71,6 +73,55 @@ TEST(UserBreak, IgnoredAtStartStaysIgnored) {
   EXPECT_EQ(run.process.output, ReferenceRun().process.output);
   EXPECT_EQ(run.dataFile, ReferenceRun().dataFile);
 }
+
+// ---- Device mode: a break before the first line is out -----------------------------------
+
+struct DeviceBreakCase {
+  const char* name;
+  Output output;
+  const char* inject;                // on standard output's calls
+  std::vector<long> outputResults;   // what each write on handle 1 returned
+};
+
+class BreakInDeviceMode : public ::testing::TestWithParam<DeviceBreakCase> {};
+
+TEST_P(BreakInDeviceMode, WritesTheHeldLineOutFirst) {
+  if (!HaveStrace()) return;
+  const DeviceBreakCase& c = GetParam();
+  const Sandbox sandbox;
+  Invocation invocation;
+  invocation.output = c.output;
+  // Handle 0 would otherwise be /dev/null as well, and match the filter.
+  invocation.closeInput = true;
+  invocation.traceOptions = {"-P", OutputPathPlaceholder, "-e", c.inject};
+  const RunResult run = sandbox.Run(invocation);
+  ASSERT_TRUE(run.process.exited) << "killed by signal " << run.process.signal << "\n" << run.process.errors;
+  EXPECT_EQ(run.process.status, 255);
+  std::vector<long> results;
+  for (const TracedCall& call : ParseTrace(run.trace)) {
+    if (call.name != "write" || call.firstArgument != "1") continue;
+    EXPECT_EQ(call.count, 36) << "not the first line";
+    results.push_back(call.result);
+  }
+  EXPECT_EQ(results, c.outputResults) << run.trace;
+  if (c.output == Output::Terminal) {
+    EXPECT_EQ(run.process.output, ReferenceRun().process.output.substr(0, 36));
+  }
+  EXPECT_FALSE(PathExists(sandbox.dataFilePath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, BreakInDeviceMode,
+    ::testing::Values(
+        // The break arrives with start-up's device query, long before the first line ends.
+        DeviceBreakCase{"TerminalDuringStartUp", Output::Terminal, "inject=%fstat:signal=SIGINT:when=1", {36}},
+        DeviceBreakCase{"DevNullDuringStartUp", Output::DevNull, "inject=%fstat:signal=SIGINT:when=1", {36}},
+        // The first line's write is cut short by the break before it takes anything.
+        DeviceBreakCase{"TerminalDuringTheFirstLine", Output::Terminal,
+                        "inject=write:error=EINTR:signal=SIGINT:when=1", {-1, 36}},
+        DeviceBreakCase{"DevNullDuringTheFirstLine", Output::DevNull,
+                        "inject=write:error=EINTR:signal=SIGINT:when=1", {-1, 36}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace e2e

@@ -83,18 +83,34 @@ TEST_F(FinishRunTest, ASecondEntryGoesStraightToTheExitWithTheFirstStatus) {
   EXPECT_EQ(platform().writes.size(), writes);
 }
 
+// Device mode: a break pending before a line's write-out ends the run there, and the end
+// writes the held line out; one that arrives during the write-out ends the run after
+// it, with nothing left to write. The line goes out once either way.
 TEST_F(FinishRunTest, AUserBreakEndsTheRunAtTheNextSystemCallKeepingBufferedText) {
-  fake::Reset().characterDevice = true;
-  Startup();
-  platform().breakAfterWrites = 1;
-  Write("first");
-  EXPECT_EQ(ExitStatusOf([] {
-              EndLine(); // the break arrives during this write-out
-              Write("second");
-              EndLine();
-            }),
-            255);
-  EXPECT_EQ(output(), "first\r\n");
+  struct Case {
+    const char* name;
+    bool beforeTheWrite;
+  };
+  const Case cases[] = {
+      {"break during the write-out", false},
+      {"break before the write-out", true},
+  };
+  for (const Case& c : cases) {
+    fake::Reset().characterDevice = true;
+    Startup();
+    platform().breakPending = c.beforeTheWrite;
+    platform().breakAfterWrites = c.beforeTheWrite ? -1 : 1;
+    Write("first");
+    EXPECT_EQ(ExitStatusOf([] {
+                EndLine();
+                Write("second");
+                EndLine();
+              }),
+              255)
+        << c.name;
+    EXPECT_EQ(output(), "first\r\n") << c.name;
+    EXPECT_EQ(platform().writes.size(), 1u) << c.name;
+  }
 }
 
 TEST_F(FinishRunTest, AnInterruptedCallIsMadeAgain) {
