@@ -40,6 +40,12 @@ uint16_t ErrorNumberOf(OsError error);
 bool Interrupted(OsError error);
 
 // System calls.
+//
+// Writes up to `count` bytes and returns how many were taken. Blocks until the handle
+// takes some, as on a blocking handle, even where another process made it non-blocking
+// (a full pipe set so): the wait ends when bytes can be taken, when the handle fails
+// (the reader has gone: the write then fails as on any handle), or when a signal
+// arrives (the call then fails as Interrupted, nothing taken).
 CallResult Write(int handle, const void* bytes, size_t count);
 // Opens `name` for reading and writing, creating it (0666 less the umask, ordinary
 // attributes) when it does not exist; an existing file keeps its contents. The handle

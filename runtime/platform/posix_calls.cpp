@@ -1,6 +1,7 @@
 // POSIX binding: clock, system calls, environment, exit.
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -35,7 +36,16 @@ TimeOfDay ReadClock() {
 bool Interrupted(OsError error) { return error == static_cast<OsError>(EINTR); }
 
 CallResult Write(int handle, const void* bytes, size_t count) {
-  return Result(write(handle, bytes, count));
+  for (;;) {
+    const ssize_t written = write(handle, bytes, count);
+    if (written >= 0) return Succeeded(written);
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return Failed(errno);
+    // Non-blocking by another process's choice, and full: wait as a blocking write
+    // would. A reader that leaves ends the wait (POLLERR), and the next write fails
+    // with EPIPE; a signal ends it with EINTR.
+    pollfd ready{handle, POLLOUT, 0};
+    if (poll(&ready, 1, -1) < 0) return Failed(errno);
+  }
 }
 
 CallResult OpenFile(const char* name) {

@@ -1,5 +1,7 @@
 // How the report reaches standard output: held and written in one call for a file or a
 // pipe, line by line for a terminal; and which write calls reach the data file.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -98,6 +100,47 @@ TEST(TerminalOutput, ShortWriteIsNotAnError) {
   EXPECT_EQ(run.process.output, ReferenceRun().process.output.substr(36));
   EXPECT_EQ(run.dataFile, ReferenceRun().dataFile);
 }
+
+// A pipe that another process made non-blocking, full when the run starts: the write
+// waits for room instead of failing with EAGAIN, for the report and for the message; a
+// reader that leaves ends the wait as a broken pipe.
+struct FullPipeCase {
+  const char* name;
+  Output output;
+  bool dataFileIsADirectory; // the create fails: a message follows the report
+  int status;
+};
+
+class FullNonBlockingPipe : public ::testing::TestWithParam<FullPipeCase> {};
+
+TEST_P(FullNonBlockingPipe, WaitsInsteadOfFailing) {
+  const FullPipeCase& c = GetParam();
+  const Sandbox sandbox;
+  if (c.dataFileIsADirectory) {
+    ASSERT_EQ(mkdir(sandbox.dataFilePath().c_str(), 0755), 0);
+  }
+  Invocation invocation;
+  invocation.output = c.output;
+  bool waited = false;
+  const RunResult run = sandbox.Run(invocation, [&](pid_t pid) { waited = WaitUntilPolling(pid); });
+  ASSERT_TRUE(run.process.exited) << "killed by signal " << run.process.signal;
+  EXPECT_EQ(run.process.status, c.status);
+  EXPECT_TRUE(waited) << "the run did not wait for the pipe";
+  if (c.output == Output::FullPipe) {
+    std::string expected = std::string(run.process.prefilled, '.') + ReferenceRun().process.output;
+    if (c.dataFileIsADirectory) expected += RuntimeErrorMessage(c.status, 0x0002, 0x0001);
+    EXPECT_EQ(run.process.output, expected);
+  }
+  if (!c.dataFileIsADirectory) {
+    EXPECT_EQ(run.dataFile, ReferenceRun().dataFile);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, FullNonBlockingPipe,
+                         ::testing::Values(FullPipeCase{"NormalEnd", Output::FullPipe, false, 0},
+                                           FullPipeCase{"CreateRefused", Output::FullPipe, true, 5},
+                                           FullPipeCase{"ReaderLeaves", Output::FullPipeReaderLeaves, false, 29}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace e2e
