@@ -1,6 +1,7 @@
 // The single path by which every run ends: normal end, run-time error, user break,
-// missing floating-point unit. Written once, in order; a second entry (a fault while
-// ending) goes straight to the exit with the status first recorded.
+// termination request, missing floating-point unit. Written once, in order; a second
+// entry (a fault while ending) goes straight to the end first recorded. A break or a
+// request that arrives while ending does not enter it again (PollEndRequests).
 #include "runtime/runtime_state.h"
 
 Termination RunEnd;
@@ -41,27 +42,37 @@ static_assert([] {
   return ComposeMessage(message, 255, ErrorLocation{0xFFFF, 0xFFFF});
 }() == MessageLength);
 
-} // namespace
+// The end recorded first: a termination request's signal, or the exit status.
+[[noreturn]] void EndProcess() {
+  if (RunEnd.byRequest) platform::EndAsRequested();
+  platform::Exit(RunEnd.status & 0xFF);
+}
 
-void FinishRun(uint16_t status, const ErrorLocation* location) {
-  if (RunEnd.entered) platform::Exit(RunEnd.status & 0xFF);
+[[noreturn]] void EndRun(uint16_t status, const ErrorLocation* location, bool byRequest) {
+  if (RunEnd.entered) EndProcess();
   RunEnd.entered = true;
 
   // 1. Record the status and the location.
+  RunEnd.byRequest = byRequest;
   RunEnd.status = status;
   RunEnd.hasLocation = location != nullptr;
   if (location != nullptr) RunEnd.location = *location;
 
   // 2. Close the standard channels. A failed write-out loses the report, so a run that
-  // was ending normally ends with that failure instead of reporting success.
+  // was ending normally ends with that failure instead of reporting success. (An end by
+  // request reports nothing: its signal tells the parent what ended the run.)
   const uint16_t writeOutError = CloseStandardChannels();
-  if (writeOutError != 0 && RunEnd.status == 0) {
+  if (writeOutError != 0 && RunEnd.status == 0 && !RunEnd.byRequest) {
     RunEnd.status = writeOutError;
     RunEnd.hasLocation = true;
     RunEnd.location = FinalWriteOutSite;
   }
 
-  // 3. Put back the handlers that were in force before start-up.
+  // 3. Put back the handlers that were in force before start-up: from here a break or
+  // a request does what it did before (ends the process, or nothing where it was
+  // ignored). Broken pipes and file size limits stay ignored until the exit, so that the
+  // message below, meeting a pipe whose reader has gone, fails as a write instead of
+  // ending the process and losing the run's status.
   platform::RestoreHandlers();
 
   // 4. The message, unbuffered, one character at a time; its failures go unreported.
@@ -75,7 +86,13 @@ void FinishRun(uint16_t status, const ErrorLocation* location) {
   }
 
   // 5. End the process.
-  platform::Exit(RunEnd.status & 0xFF);
+  EndProcess();
 }
+
+} // namespace
+
+void FinishRun(uint16_t status, const ErrorLocation* location) { EndRun(status, location, false); }
+
+void FinishOnRequest() { EndRun(0, nullptr, true); }
 
 void FailWithRuntimeError(uint16_t code, ErrorLocation location) { FinishRun(code, &location); }

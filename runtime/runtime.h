@@ -38,7 +38,8 @@ inline constexpr ErrorLocation FinalWriteOutSite{0x0003, 0x0001};
 void Startup();
 // Ends the run: writes out standard output, restores the platform handlers, prints the
 // run-time error message when `location` is not null, and exits with the low 8 bits of
-// `status`. Re-entry goes straight to the exit with the status first recorded.
+// `status`. Re-entry goes straight to the end first recorded (that exit status, or a
+// termination request's signal).
 [[noreturn]] void FinishRun(uint16_t status, const ErrorLocation* location);
 [[noreturn]] void FailWithRuntimeError(uint16_t code, ErrorLocation location);
 // The code of an arithmetic fault from the unmasked x87 exceptions it raised: invalid

@@ -27,6 +27,7 @@ extern TextChannel StandardOutput;
 // The end of the run, recorded by FinishRun.
 struct Termination {
   bool entered;
+  bool byRequest; // a termination request: the run ends by its signal, not by `status`
   uint16_t status;
   bool hasLocation;
   ErrorLocation location;
@@ -52,18 +53,22 @@ struct IoResult {
 // Standard output, where the report and the messages go.
 inline constexpr int StandardOutputHandle = 1;
 
-// System calls that act on a user break that arrived before or during them, and make an
-// interrupted call again. SystemWrite acts only on what came before the call: its caller
-// first records what the write did (the text channel counts its bytes as sent), then
-// calls PollUserBreak, so that the end of the run neither loses held text nor sends it
-// twice.
+// System calls that act on a user break or a termination request that arrived before
+// or during them, and make an interrupted call again. SystemWrite acts only on what came
+// before the call: its caller first records what the write did (the text channel counts
+// its bytes as sent), then calls PollEndRequests, so that the end of the run neither
+// loses held text nor sends it twice.
 IoResult SystemWrite(int handle, const void* bytes, long count);
 IoResult SystemOpen(const char* name);
 IoResult SystemTruncate(int handle);
 IoResult SystemClose(int handle);
 
-// Ends the run when a user break has arrived.
-void PollUserBreak();
+// Ends the run when a termination request (first) or a user break has arrived, unless
+// it is already ending: that path writes out the held text and ends as it was going to.
+void PollEndRequests();
+// The end asked for by a termination request: FinishRun's path, without a message, then
+// the request's own end (its signal) instead of an exit status.
+[[noreturn]] void FinishOnRequest();
 
 // Opens the standard channels on the inherited handles (one device query).
 void OpenStandardChannels();

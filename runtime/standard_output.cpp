@@ -11,15 +11,15 @@ namespace {
 // Hands the buffered bytes to the system in one call and empties the buffer. Returns
 // the error number of a failed or (in file mode) short write, else 0.
 //
-// The bytes count as held until the call has been made: a break acted on before it ends
-// the run through FinishRun, whose own write-out sends them; one that arrived during it
-// is acted on only once the buffer is empty, so nothing goes twice.
+// The bytes count as held until the call has been made: a break or request acted on
+// before it ends the run through FinishRun, whose own write-out sends them; one that
+// arrived during it is acted on only once the buffer is empty, so nothing goes twice.
 uint16_t WriteOut() {
   const long count = StandardOutput.fill;
   if (count == 0) return 0;
   const IoResult result = SystemWrite(StandardOutputHandle, StandardOutput.buffer, count);
   StandardOutput.fill = 0;
-  PollUserBreak();
+  PollEndRequests();
   if (result.errorNumber != 0) return result.errorNumber;
   // A device may take less than it was given; a file or pipe may not.
   if (result.value < count && StandardOutput.mode == ChannelMode::File) return ShortWrite;

@@ -1,11 +1,14 @@
-// System calls as the run-time sees them: a user break that arrived before or during a
-// call ends the run; a call interrupted before it transferred anything is made again.
-// Failures leave here as the program's error numbers, never as the platform's reasons.
+// System calls as the run-time sees them: a user break or a termination request that
+// arrived before or during a call ends the run; a call interrupted before it transferred
+// anything is made again. Failures leave here as the program's error numbers, never as
+// the platform's reasons.
 #include "runtime/runtime_state.h"
 
-// A break while the run is already ending changes nothing: that path writes out the
-// buffered text and ends with the status it has.
-void PollUserBreak() {
+// A break or request while the run is already ending changes nothing: that path writes
+// out the buffered text and ends with the status it has. (The platform has given the
+// signal its default action by then, so a second one ends the process at once.)
+void PollEndRequests() {
+  if (platform::TakeTerminationRequest() && !RunEnd.entered) FinishOnRequest();
   if (platform::TakeUserBreak() && !RunEnd.entered) FinishRun(UserBreakStatus, nullptr);
 }
 
@@ -20,7 +23,7 @@ IoResult Finish(platform::CallResult result) {
 template <typename Call>
 platform::CallResult Uninterrupted(Call call) {
   for (;;) {
-    PollUserBreak();
+    PollEndRequests();
     const platform::CallResult result = call();
     if (!platform::Interrupted(result.error)) return result;
   }
@@ -34,20 +37,20 @@ IoResult SystemWrite(int handle, const void* bytes, long count) {
 
 IoResult SystemOpen(const char* name) {
   const platform::CallResult result = Uninterrupted([&] { return platform::OpenFile(name); });
-  PollUserBreak();
+  PollEndRequests();
   return Finish(result);
 }
 
 IoResult SystemTruncate(int handle) {
   const platform::CallResult result = Uninterrupted([&] { return platform::TruncateFile(handle); });
-  PollUserBreak();
+  PollEndRequests();
   return Finish(result);
 }
 
 IoResult SystemClose(int handle) {
-  PollUserBreak();
+  PollEndRequests();
   platform::CallResult result = platform::Close(handle);
-  PollUserBreak();
+  PollEndRequests();
   // After an interrupted close the handle is released all the same; making the call
   // again could close a handle opened since.
   if (platform::Interrupted(result.error)) result = platform::CallResult{0, platform::OsError::None};

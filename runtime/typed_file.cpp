@@ -76,7 +76,7 @@ void WriteRecord(FileVariable& file, const void* record) {
     return;
   }
   const IoResult written = SystemWrite(file.handle, record, file.recordSize);
-  PollUserBreak();
+  PollEndRequests();
   if (Failed(written)) return;
   if (written.value < file.recordSize) PendingIoError = ShortWrite;
 }

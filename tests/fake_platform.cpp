@@ -48,6 +48,7 @@ CallResult Write(int handle, const void* bytes, size_t count) {
   }
   const int made = static_cast<int>(fake::state.writes.size());
   if (made == fake::state.breakAfterWrites) fake::state.breakPending = true;
+  if (made == fake::state.requestAfterWrites) fake::state.requestPending = true;
   return fake::AsCall(result);
 }
 
@@ -92,6 +93,14 @@ bool TakeUserBreak() {
   return pending;
 }
 
+bool TakeTerminationRequest() {
+  const bool pending = fake::state.requestPending;
+  fake::state.requestPending = false;
+  return pending;
+}
+
+void EndAsRequested() { throw fake::ProcessExit{-1, true}; }
+
 // Code has no fixed place in a test binary.
 uint32_t CodeOffset(const void*) { return 0; }
 
@@ -102,6 +111,6 @@ void SetFpuControl(uint16_t control) {
 }
 void ClearFpuExceptions() { fake::state.fpuEvents.push_back({fake::FpuEvent::Kind::ClearExceptions, 0}); }
 
-void Exit(int status) { throw fake::ProcessExit{status}; }
+void Exit(int status) { throw fake::ProcessExit{status, false}; }
 
 } // namespace platform

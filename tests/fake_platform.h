@@ -13,7 +13,8 @@
 namespace fake {
 
 struct ProcessExit {
-  int status;
+  int status;             // the exit status; meaningless when byRequest
+  bool byRequest = false; // ended as a termination request asked (EndAsRequested)
 };
 
 // A change of the unit's control word, or a clearing of its exception flags.
@@ -37,7 +38,9 @@ struct Platform {
   int outputFileHandle = -1;             // SameFile(h, 1) holds for this handle
   // Pending until taken; set by a test, or after this many writes (-1: never).
   bool breakPending = false;
+  bool requestPending = false;
   int breakAfterWrites = -1;
+  int requestAfterWrites = -1;
   std::string output[8];                 // bytes accepted, per handle
   std::vector<std::pair<int, size_t>> writes;  // (handle, count asked) per call
   std::vector<std::string> opened;

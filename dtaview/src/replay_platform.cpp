@@ -98,6 +98,9 @@ const char* const* Environment() {
 void InstallHandlers(ArithmeticFaultHandler) {}
 void RestoreHandlers() {}
 bool TakeUserBreak() { return false; }
+bool TakeTerminationRequest() { return false; }
+// Never called: no request arrives (TakeTerminationRequest is always false).
+[[noreturn]] void EndAsRequested() { throw dtaview::replay::RunEnded{-1}; }
 
 uint32_t CodeOffset(const void*) { return 0; }
 

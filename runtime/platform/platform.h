@@ -77,12 +77,27 @@ struct ArithmeticFault {
 // and may make only async-signal-safe calls.
 using ArithmeticFaultHandler = void (*)(const ArithmeticFault& fault);
 
-// User break, arithmetic faults, broken pipes. InstallHandlers saves what was in force;
-// RestoreHandlers puts it back and is harmless when nothing was installed.
+// User break, termination requests, arithmetic faults, broken pipes. InstallHandlers
+// saves what was in force; RestoreHandlers puts back the break's, the requests' and the
+// faults' (broken pipes and file size limits stay ignored until the process ends) and is
+// harmless when nothing was installed. A break or a request that was ignored when the
+// process started stays ignored.
 void InstallHandlers(ArithmeticFaultHandler onArithmeticFault);
 void RestoreHandlers();
-// True once per user break since the last call; async-signal-safe to consult.
+// True once per user break (the break key: SIGINT) since the last call; async-signal-safe
+// to consult. After the first break a second one ends the process at once, as it would
+// without a handler.
 bool TakeUserBreak();
+// True once per termination request since the last call: another process asked the
+// process to end (SIGTERM, SIGHUP, or an arithmetic-fault signal that no instruction
+// raised but a process sent). Async-signal-safe to consult. After the first request a
+// second one ends the process at once, as it would without a handler (a sent arithmetic
+// fault excepted: real faults still need the handler).
+bool TakeTerminationRequest();
+// Ends the process as the first termination request would have ended it without a
+// handler: that signal's default action, raised again, so the parent sees what ended it.
+// Only after TakeTerminationRequest has returned true; async-signal-safe.
+[[noreturn]] void EndAsRequested();
 
 // The offset of `code` from the start of the executable, or 0 for code outside it (a
 // shared library has no fixed place).

@@ -1,16 +1,20 @@
-// Signals: user break (SIGINT), arithmetic faults (SIGFPE), broken pipes (SIGPIPE) and
-// file size limits (SIGXFSZ).
+// Signals: user break (SIGINT), termination requests (SIGTERM, SIGHUP, and SIGFPE when a
+// process sent it), arithmetic faults (SIGFPE from an instruction), broken pipes
+// (SIGPIPE) and file size limits (SIGXFSZ).
 //
-// The break handler only records the break and gives SIGINT back its default action, so
-// a second break ends a run that is stuck; the run-time acts on the record after the
-// system call in progress. A fault cannot resume (returning would execute the faulting
-// instruction again), so its handler hands the fault to the run-time's handler, which
-// ends the run making only async-signal-safe calls (write, sigaction, _exit). SIGPIPE
-// and SIGXFSZ are ignored: a write into a closed pipe or past the limit is a failed
-// write with an error number.
+// The break and request handlers only record the event and give their signals back the
+// default action (a sent SIGFPE excepted: real faults still need the handler), so a
+// second break or request ends a stuck run at once. The run-time acts on the record
+// after the system call in progress, which the signal cuts short when it waits (no
+// SA_RESTART). A fault cannot resume (returning would execute the faulting instruction
+// again), so its handler hands the fault to the run-time's handler, which ends the run
+// making only async-signal-safe calls (write, sigaction, _exit). SIGPIPE and SIGXFSZ are
+// ignored: a write into a closed pipe or past the limit is a failed write with an error
+// number.
 #include <csignal>
 #include <cstdint>
 #include <ucontext.h>
+#include <unistd.h>
 
 #include "runtime/platform/platform.h"
 #include "runtime/x87/x87_format.h"
@@ -23,18 +27,38 @@ namespace platform {
 namespace {
 
 volatile sig_atomic_t BreakPending = 0;
+volatile sig_atomic_t RequestPending = 0;
+volatile sig_atomic_t RequestSignal = 0; // the first request's signal; 0 before one
 ArithmeticFaultHandler FaultHandler = nullptr;
+
+// The signals by which another process asks the run to end.
+constexpr int RequestSignals[] = {SIGHUP, SIGTERM};
+constexpr int RequestSignalCount = sizeof RequestSignals / sizeof RequestSignals[0];
 
 struct SavedHandlers {
   bool installed;
   struct sigaction interrupt;
   struct sigaction arithmetic;
+  struct sigaction request[RequestSignalCount];
+  bool requestHandled[RequestSignalCount]; // false where the signal was ignored at start
 };
 SavedHandlers Saved;
 
 void OnBreak(int) {
   BreakPending = 1;
   signal(SIGINT, SIG_DFL);
+}
+
+void RecordRequest(int number) {
+  if (RequestSignal == 0) RequestSignal = number;
+  RequestPending = 1;
+}
+
+void OnRequest(int number) {
+  RecordRequest(number);
+  for (int i = 0; i < RequestSignalCount; ++i) {
+    if (Saved.requestHandled[i]) signal(RequestSignals[i], SIG_DFL);
+  }
 }
 
 FaultCause CauseOf(int code) {
@@ -64,6 +88,18 @@ void OnArithmeticFault(int, siginfo_t* info, void* context) {
   FaultHandler(fault);
 }
 
+// SIGFPE from an instruction carries one of the FPE_ codes (above zero); one sent by a
+// process (kill, sigqueue, tgkill) carries a code at or below zero and is no fault: the
+// program was asked to end, and that waits for the next system call like any request.
+// Where SIGFPE was ignored at start a sent one stays ignored.
+void OnArithmeticSignal(int number, siginfo_t* info, void* context) {
+  if (info->si_code <= 0) {
+    if (Saved.arithmetic.sa_handler != SIG_IGN) RecordRequest(number);
+    return;
+  }
+  OnArithmeticFault(number, info, context);
+}
+
 } // namespace
 
 uint32_t CodeOffset(const void* code) {
@@ -78,17 +114,32 @@ void InstallHandlers(ArithmeticFaultHandler onArithmeticFault) {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
 
-  // A break handler only where breaks were not ignored (a background job keeps them
-  // ignored). No SA_RESTART: a call blocked when the break arrives returns.
+  // Break and request handlers only where their signals were not ignored (a background
+  // job keeps SIGINT ignored, nohup SIGHUP). No SA_RESTART: a call blocked when the
+  // signal arrives returns, and the run-time acts on it.
   sigaction(SIGINT, nullptr, &Saved.interrupt);
   if (Saved.interrupt.sa_handler != SIG_IGN) {
     action.sa_handler = OnBreak;
     action.sa_flags = 0;
     sigaction(SIGINT, &action, nullptr);
   }
+  for (int i = 0; i < RequestSignalCount; ++i) {
+    sigaction(RequestSignals[i], nullptr, &Saved.request[i]);
+    Saved.requestHandled[i] = Saved.request[i].sa_handler != SIG_IGN;
+    if (Saved.requestHandled[i]) {
+      action.sa_handler = OnRequest;
+      action.sa_flags = 0;
+      sigaction(RequestSignals[i], &action, nullptr);
+    }
+  }
 
+  // SA_NODEFER: the run ends inside this handler, which never returns, so without it
+  // SIGFPE would stay blocked while the run ends. A fault raised then would not reach
+  // the handler: the kernel kills a process whose faulting signal is blocked, by SIGFPE
+  // and with no word, where FinishRun's re-entry would exit with the status first
+  // recorded.
   FaultHandler = onArithmeticFault;
-  action.sa_sigaction = OnArithmeticFault;
+  action.sa_sigaction = OnArithmeticSignal;
   action.sa_flags = SA_SIGINFO | SA_NODEFER;
   sigaction(SIGFPE, &action, &Saved.arithmetic);
 
@@ -97,10 +148,20 @@ void InstallHandlers(ArithmeticFaultHandler onArithmeticFault) {
   Saved.installed = true;
 }
 
+// SIGINT, the requests and SIGFPE get back what they had at start, before the message:
+// a break or request that arrives now does what it would have done without the program's
+// handlers (ends the process, or nothing where it was ignored). SIGPIPE and SIGXFSZ stay
+// ignored until the exit, because the message is written after this: with SIGPIPE
+// restored, a message meeting a pipe whose reader has gone would kill the process, and
+// the parent would see a death by SIGPIPE instead of the run's status (29, or the error
+// the run is ending with); SIGXFSZ would do the same to a message past a file size limit.
 void RestoreHandlers() {
   if (!Saved.installed) return;
   Saved.installed = false;
   sigaction(SIGINT, &Saved.interrupt, nullptr);
+  for (int i = 0; i < RequestSignalCount; ++i) {
+    if (Saved.requestHandled[i]) sigaction(RequestSignals[i], &Saved.request[i], nullptr);
+  }
   sigaction(SIGFPE, &Saved.arithmetic, nullptr);
 }
 
@@ -108,6 +169,28 @@ bool TakeUserBreak() {
   if (BreakPending == 0) return false;
   BreakPending = 0;
   return true;
+}
+
+bool TakeTerminationRequest() {
+  if (RequestPending == 0) return false;
+  RequestPending = 0;
+  return true;
+}
+
+void EndAsRequested() {
+  const int number = RequestSignal;
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = SIG_DFL;
+  sigaction(number, &action, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(number);
+  // Not reached where the default action ends the process; a shell's status for a
+  // death by that signal otherwise.
+  _exit(128 + number);
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
 
 #include "runtime/runtime_state.h"
@@ -83,34 +84,97 @@ TEST_F(FinishRunTest, ASecondEntryGoesStraightToTheExitWithTheFirstStatus) {
   EXPECT_EQ(platform().writes.size(), writes);
 }
 
-// Device mode: a break pending before a line's write-out ends the run there, and the end
-// writes the held line out; one that arrives during the write-out ends the run after
-// it, with nothing left to write. The line goes out once either way.
-TEST_F(FinishRunTest, AUserBreakEndsTheRunAtTheNextSystemCallKeepingBufferedText) {
+// Device mode: a break or request pending before a line's write-out ends the run there,
+// and the end writes the held line out; one that arrives during the write-out ends the
+// run after it, with nothing left to write. The line goes out once either way.
+TEST_F(FinishRunTest, ABreakOrRequestEndsTheRunAtTheNextSystemCallKeepingBufferedText) {
   struct Case {
     const char* name;
+    bool request;
     bool beforeTheWrite;
   };
   const Case cases[] = {
-      {"break during the write-out", false},
-      {"break before the write-out", true},
+      {"break during the write-out", false, false},
+      {"break before the write-out", false, true},
+      {"request during the write-out", true, false},
+      {"request before the write-out", true, true},
   };
   for (const Case& c : cases) {
     fake::Reset().characterDevice = true;
     Startup();
-    platform().breakPending = c.beforeTheWrite;
-    platform().breakAfterWrites = c.beforeTheWrite ? -1 : 1;
+    (c.request ? platform().requestPending : platform().breakPending) = c.beforeTheWrite;
+    (c.request ? platform().requestAfterWrites : platform().breakAfterWrites) = c.beforeTheWrite ? -1 : 1;
     Write("first");
-    EXPECT_EQ(ExitStatusOf([] {
-                EndLine();
-                Write("second");
-                EndLine();
-              }),
-              255)
-        << c.name;
+    const fake::ProcessExit end = EndOf([] {
+      EndLine();
+      Write("second");
+      EndLine();
+    });
+    EXPECT_EQ(end.byRequest, c.request) << c.name;
+    if (!c.request) {
+      EXPECT_EQ(end.status, 255) << c.name;
+    }
     EXPECT_EQ(output(), "first\r\n") << c.name;
     EXPECT_EQ(platform().writes.size(), 1u) << c.name;
+    EXPECT_TRUE(platform().handlersRestored) << c.name;
   }
+}
+
+// A request ends the run as a break does (held text out, no message), by its signal;
+// a failed write-out is not turned into a status.
+TEST_F(FinishRunTest, ARequestEndsByItsSignalAfterTheHeldText) {
+  struct Case {
+    std::deque<long> writeResults;
+    const char* output;
+  };
+  for (const Case& c : {Case{{}, "report\r\n"}, Case{{-ENOSPC}, ""}}) {
+    fake::Reset();
+    Startup();
+    Write("report\r\n");
+    platform().writeResults = c.writeResults;
+    platform().requestPending = true;
+    const char record[16] = {};
+    const fake::ProcessExit end = EndOf([&] { SystemWrite(3, record, sizeof record); });
+    EXPECT_TRUE(end.byRequest);
+    EXPECT_EQ(output(), c.output);
+    EXPECT_TRUE(platform().output[3].empty()) << "the call after the request was made";
+  }
+}
+
+// Once the run is ending, a break or request that arrives changes neither the output nor
+// the end.
+TEST_F(FinishRunTest, ABreakOrRequestWhileEndingChangesNothing) {
+  struct Case {
+    bool request;
+    uint16_t status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {false, 0, ""},
+      {true, 0, ""},
+      {false, 5, "Runtime error 005 at 0002:0001.\r\n"},
+      {true, 5, "Runtime error 005 at 0002:0001.\r\n"},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    Startup();
+    Write("report\r\n");
+    // Arrives during the end's write-out.
+    (c.request ? platform().requestAfterWrites : platform().breakAfterWrites) = 1;
+    const ErrorLocation site{0x0002, 0x0001};
+    const fake::ProcessExit end = EndOf([&] { FinishRun(c.status, c.status != 0 ? &site : nullptr); });
+    EXPECT_FALSE(end.byRequest);
+    EXPECT_EQ(end.status, c.status);
+    EXPECT_EQ(output(), std::string("report\r\n") + c.message);
+  }
+}
+
+TEST_F(FinishRunTest, ASecondEntryOfAnEndByRequestEndsByTheRequest) {
+  Write("report\r\n");
+  EXPECT_TRUE(EndOf([] { FinishOnRequest(); }).byRequest);
+  const size_t writes = platform().writes.size();
+  EXPECT_TRUE(EndOf([] { FailWithRuntimeError(200, {0x0001, 0x0001}); }).byRequest);
+  EXPECT_EQ(platform().writes.size(), writes);
 }
 
 TEST_F(FinishRunTest, AnInterruptedCallIsMadeAgain) {

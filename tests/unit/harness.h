@@ -9,16 +9,22 @@
 #include "runtime/runtime.h"
 #include "tests/fake_platform.h"
 
-// Runs `body` and returns the exit status it ended the process with; fails the test if
-// the body returns instead.
-inline int ExitStatusOf(const std::function<void()>& body) {
+// Runs `body` and returns how it ended the process; fails the test if the body returns
+// instead.
+inline fake::ProcessExit EndOf(const std::function<void()>& body) {
   try {
     body();
   } catch (const fake::ProcessExit& exit) {
-    return exit.status;
+    return exit;
   }
   ADD_FAILURE() << "the run did not end";
-  return -1;
+  return fake::ProcessExit{-1, false};
+}
+
+// The exit status `body` ended the process with; -1 when it ended by request.
+inline int ExitStatusOf(const std::function<void()>& body) {
+  const fake::ProcessExit end = EndOf(body);
+  return end.byRequest ? -1 : end.status;
 }
 
 // A fresh platform and a started run (no "87" entry, so the hardware is probed).
