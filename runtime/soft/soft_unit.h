@@ -4,11 +4,10 @@
 #include <cstdint>
 
 #include "runtime/soft/soft_extended.h"
+#include "runtime/soft/wide.h"
 #include "runtime/x87/x87_format.h"
 
 namespace soft {
-
-__extension__ typedef unsigned __int128 Wide;
 
 inline constexpr int Bias = x87::ExponentBias;
 inline constexpr uint16_t MaxExponentField = x87::SpecialExponent;

@@ -13,7 +13,9 @@
 #include <utility>
 
 #include "runtime/soft/soft_extended.h"
+#include "runtime/soft/wide.h"
 #include "tests/soft/both_units.h"
+#include "tests/soft/exact_integers.h"
 
 #ifndef SOFT_SAMPLE_DIVISOR
 #define SOFT_SAMPLE_DIVISOR 1
@@ -45,8 +47,14 @@ Outcome SoftArctan(Bits y, Bits x) {
 
 // Positive finite values in order: consecutive encodings differ by one. Exponent fields
 // up to 7FFEh need 78 bits.
-__extension__ typedef __int128 Rank128;
-Rank128 Rank(Bits b) { return (Rank128{b.signExponent} << 63) | (b.significand & ~(1ull << 63)); }
+soft::Wide Rank(Bits b) { return (soft::Wide{b.signExponent} << 63) | (b.significand & ~(1ull << 63)); }
+
+// How many encodings apart two positive finite values are, at most 1000.
+int64_t Distance(Bits a, Bits b) {
+  const soft::Wide ra = Rank(a), rb = Rank(b);
+  const soft::Wide distance = ra > rb ? ra - rb : rb - ra;
+  return distance > 1000 ? 1000 : static_cast<int64_t>(distance);
+}
 
 using SoftArctanTest = BothUnitsMasked;
 
@@ -175,7 +183,7 @@ mpz_class Series(const mpz_class& u) {
 // arctan(n / d * 2^e) for 64-bit n, d and e <= 0 with the ratio at most one.
 Bracket ArctanAtMostOne(uint64_t n, uint64_t d, long e) {
   Bracket out;
-  const mpz_class numerator(static_cast<unsigned long>(n)), divisor(static_cast<unsigned long>(d));
+  const mpz_class numerator = ExactFrom64(n), divisor = ExactFrom64(d);
   if (e < -40) {
     // Relative: the ratio in [z, z + 1) * 2^(e - Precision), the sum below one.
     mpz_class z, remainder;
@@ -256,7 +264,7 @@ Bits RoundToExtended(const mpz_class& v, long exponent) {
     m >>= 1;
     ++unit;
   }
-  const uint64_t significand = m.get_ui();
+  const uint64_t significand = Low64(m);
   const bool normal = (significand >> 63) != 0;
   return Bits{significand, static_cast<uint16_t>(normal ? unit + 63 + 16383 : 0)};
 }
@@ -358,10 +366,9 @@ TEST_F(SoftArctanTest, RandomArgumentsAreWithinOneUnitOfTheUnitAndCorrectlyRound
     RandomPair(random, y, x);
     const Outcome hard = HardArctan(y, x);
     const Outcome soft = SoftArctan(y, x);
-    const Rank128 distance = Rank(soft.value) - Rank(hard.value);
-    const Rank128 magnitude = distance < 0 ? -distance : distance;
-    if (magnitude > largest) largest = static_cast<int64_t>(magnitude > 1000 ? 1000 : magnitude);
-    if (magnitude > 1 && ++failures <= 10) {
+    const int64_t distance = Distance(soft.value, hard.value);
+    if (distance > largest) largest = distance;
+    if (distance > 1 && ++failures <= 10) {
       ADD_FAILURE() << "y " << Show(y) << " x " << Show(x) << ": soft " << Show(soft.value) << " hardware "
                     << Show(hard.value);
     }
