@@ -10,10 +10,11 @@
 
 #include "runtime/x87/x87_format.h"
 
-static_assert(FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 2,
-              "double arithmetic must not be evaluated in a wider format behind our back");
+// A double is rounded to double wherever it is stored, never held wider: on 32-bit x86
+// that takes SSE2 arithmetic (-msse2 -mfpmath=sse), which the build selects there.
+static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must not be evaluated in a wider format behind our back");
 
-#if !defined(GENDATA_SOFT_EXTENDED) && !(defined(__x86_64__) && LDBL_MANT_DIG == 64)
+#if !defined(GENDATA_SOFT_EXTENDED) && !GENDATA_LONG_DOUBLE_IS_X87
 #error "long double is not the x87 format here: build with GENDATA_SOFT_EXTENDED"
 #endif
 

@@ -73,14 +73,21 @@ FaultCause CauseOf(int code) {
 
 void OnArithmeticFault(int, siginfo_t* info, void* context) {
   ArithmeticFault fault{CauseOf(info->si_code), 0, info->si_addr};
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
   // An x87 trap: the unmasked exceptions that are raised, and the address of the
   // instruction that raised them (the unit's own record, not the waiting instruction).
   const ucontext_t* uc = static_cast<const ucontext_t*>(context);
   if (fault.cause != FaultCause::IntegerDivide && uc->uc_mcontext.fpregs != nullptr) {
     const auto* fpu = uc->uc_mcontext.fpregs;
+#if defined(__x86_64__)
     fault.exceptions = static_cast<uint16_t>(fpu->swd & ~fpu->cwd & x87::AllExceptions);
     fault.address = reinterpret_cast<const void*>(static_cast<uintptr_t>(fpu->rip));
+#else
+    // The i386 frame holds the unit's environment as fnsave stores it: 32-bit control
+    // and status words, and the instruction pointer as an offset in the flat code segment.
+    fault.exceptions = static_cast<uint16_t>(fpu->sw & ~fpu->cw & x87::AllExceptions);
+    fault.address = reinterpret_cast<const void*>(static_cast<uintptr_t>(fpu->ipoff));
+#endif
   }
 #else
   (void)context;

@@ -532,7 +532,7 @@ SoftOrder SoftCompare(SoftExtended a, SoftExtended b, bool signalling) {
   return order;
 }
 
-#if defined(__x86_64__) && __LDBL_MANT_DIG__ == 64
+#if GENDATA_LONG_DOUBLE_IS_X87
 SoftExtended::SoftExtended(long double value) {
   __builtin_memcpy(&significand, &value, 8);
   __builtin_memcpy(&signExponent, reinterpret_cast<const char*>(&value) + 8, 2);

@@ -30,7 +30,7 @@ struct SoftExtended {
   constexpr SoftExtended(unsigned long long value);
   SoftExtended(float value);
   SoftExtended(double value);
-#if defined(__x86_64__) && __LDBL_MANT_DIG__ == 64
+#if GENDATA_LONG_DOUBLE_IS_X87
   // Where long double is the hardware format, the two share their bits (for tests).
   SoftExtended(long double value);
   explicit operator long double() const;

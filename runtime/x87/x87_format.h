@@ -5,6 +5,14 @@
 
 #include <cstdint>
 
+// Whether the compiler's long double is this format, computed by the x87 unit: on x86-64
+// and on 32-bit x86 (where it is stored in 12 bytes, the same 10 first).
+#if (defined(__x86_64__) || defined(__i386__)) && __LDBL_MANT_DIG__ == 64
+#define GENDATA_LONG_DOUBLE_IS_X87 1
+#else
+#define GENDATA_LONG_DOUBLE_IS_X87 0
+#endif
+
 namespace x87 {
 
 // The 80-bit format: sign, 15-bit biased exponent, 64-bit significand whose bit 63 is the
