@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "runtime/runtime.h"
+#include "synthesis/little_endian.h"
 
 inline constexpr int16_t SampleCapacity = 100;
 
@@ -44,8 +45,8 @@ void ForEachSample(int16_t& index, Body body) {
 
 // The sample file's record: two little-endian doubles, 16 bytes.
 struct SamplePoint {
-  double x;
-  double y;
+  LittleEndianDouble x;
+  LittleEndianDouble y;
 };
 static_assert(sizeof(SamplePoint) == 16);
 

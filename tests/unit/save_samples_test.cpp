@@ -12,12 +12,16 @@ namespace {
 constexpr int DataHandle = 3;  // the fake's first ordinary handle
 constexpr int RecordBytes = 16;
 
-std::string Record(double x, double y) {
-  std::string bytes(RecordBytes, '\0');
-  std::memcpy(&bytes[0], &x, 8);
-  std::memcpy(&bytes[8], &y, 8);
+// Each double's bit pattern, least significant byte first, whatever the host's order.
+std::string LittleEndian(double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, 8);
+  std::string bytes;
+  for (int i = 0; i < 8; ++i, bits >>= 8) bytes += static_cast<char>(bits & 0xFF);
   return bytes;
 }
+
+std::string Record(double x, double y) { return LittleEndian(x) + LittleEndian(y); }
 
 class SaveSamplesTest : public StartedRun {
 protected:
@@ -53,6 +57,11 @@ TEST_F(SaveSamplesTest, Writes41RecordsOf16BytesInIndexOrderThenCloses) {
   EXPECT_EQ(Save(), 0);
   ASSERT_EQ(platform().opened, std::vector<std::string>{"TEST.DTA"});
   EXPECT_EQ(file(), expected);
+  // -10.0 first, 0.0 in the 21st record, 10.0 in the last, in file order.
+  ASSERT_EQ(file().size(), 656u);
+  EXPECT_EQ(file().substr(0, 8), std::string("\0\0\0\0\0\0\x24\xC0", 8));
+  EXPECT_EQ(file().substr(320, 8), std::string(8, '\0'));
+  EXPECT_EQ(file().substr(640, 8), std::string("\0\0\0\0\0\0\x24\x40", 8));
   int recordWrites = 0;
   for (const auto& [handle, count] : platform().writes) {
     if (handle == DataHandle) {
