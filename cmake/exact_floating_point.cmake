@@ -1,5 +1,4 @@
-# The floating-point flags that give the same bytes on every processor, shared by the
-# whole tree and by dtaview built on its own.
+# The floating-point flags that give the same bytes on every processor.
 #
 # GENDATA_FP_FLAGS, for the programs' targets: no reassociation, no contraction of a*b+c
 # into a fused multiply-add (the default on several targets), no fast-math.

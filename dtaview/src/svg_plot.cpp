@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "src/analysis.h"
+#include "src/text_output.h"
 
 namespace dtaview {
 
@@ -15,6 +17,26 @@ constexpr int CurveSamples = 800;  // about one per pixel column
 constexpr const char* PointColour = "#d62728";
 constexpr const char* CurveColour = "#1f77b4";
 constexpr const char* BandColour = "#aec7e8";
+
+// The nearest double to 10^k, from its decimal text: correctly rounded on every
+// processor, where the C library's pow and log10 differ in the last bit between them.
+double power_of_ten(int k) {
+  char text[16];
+  std::snprintf(text, sizeof text, "1e%d", k);
+  return std::strtod(text, nullptr);
+}
+
+// 10^floor(log10(v)) for finite v >= 0: the largest power of ten at most v, 0 for v below
+// 1e-323 (as the C library's pow gives for v = 0 and the smallest denormal).
+double decade(double v) {
+  constexpr double Log10Of2 = 0.30102999566398120;
+  if (!(v >= 1e-323)) return 0;
+  // Within one of the answer.
+  int k = std::clamp(static_cast<int>(std::floor(std::ilogb(v) * Log10Of2)), -323, 308);
+  while (k > -323 && power_of_ten(k) > v) --k;
+  while (k < 308 && power_of_ten(k + 1) <= v) ++k;
+  return power_of_ten(k);
+}
 
 // A step of 1, 2, 2.5 or 5 times a power of ten giving about ten intervals.
 Axis nice_axis(double lo, double hi) {
@@ -26,7 +48,7 @@ Axis nice_axis(double lo, double hi) {
   if (!(lo < hi)) lo -= 1, hi += 1;  // zero, or too small to pad proportionally
   // Halves first, so a range spanning most of the doubles does not overflow.
   const double raw = (hi / 2 - lo / 2) / 5;
-  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  const double magnitude = decade(raw);
   const double norm = raw / magnitude;
   const double step = magnitude * (norm <= 1 ? 1 : norm <= 2 ? 2 : norm <= 2.5 ? 2.5 : norm <= 5 ? 5 : 10);
   Axis a{std::floor(lo / step) * step, std::ceil(hi / step) * step, step};
@@ -53,14 +75,14 @@ struct Mapper {
 
 std::string num(double v) {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.2f", v);
+  std::snprintf(buffer, sizeof buffer, "%.2f", unsigned_nan(v));
   return buffer;
 }
 
 std::string tick_label(double v, double step) {
   if (std::abs(v) < step * 1e-9) v = 0;  // no "-0" or "1e-17" at the origin
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.6g", v);
+  std::snprintf(buffer, sizeof buffer, "%.6g", unsigned_nan(v));
   return buffer;
 }
 

@@ -1,13 +1,17 @@
 #include "src/text_output.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "src/analysis.h"
 
 namespace dtaview {
 
+double unsigned_nan(double v) { return std::isnan(v) ? std::fabs(v) : v; }
+
 std::string shortest(double v) {
+  v = unsigned_nan(v);
   char buffer[32];  // the longest form, e.g. "-2.2250738585072014e-308", is 24 characters
   const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
   (void)ec;  // cannot fail with this much room
@@ -15,6 +19,7 @@ std::string shortest(double v) {
 }
 
 std::string scientific(double v) {
+  v = unsigned_nan(v);
   char buffer[40];
   std::snprintf(buffer, sizeof buffer, "%.14E", v);
   return buffer;

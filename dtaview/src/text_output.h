@@ -8,6 +8,11 @@
 
 namespace dtaview {
 
+// A NaN computed from the records (an error that is infinite) carries the sign that
+// each processor gives its default NaN: numbers are shown through this, without it, so
+// that every processor prints the same text.
+double unsigned_nan(double v);
+
 // The shortest decimal that reads back to the same bits ("-0", "0.1", "5e-324").
 std::string shortest(double v);
 
