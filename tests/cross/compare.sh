@@ -1,27 +1,97 @@
 #!/bin/sh
-# Byte-identity of two builds of gendata: this machine's, and an aarch64 build run under
-# qemu-aarch64. For each pinned clock reading both run in fresh empty directories with
-# the same environment; standard output, TEST.DTA (and nothing else in the directory)
-# and the exit status must be equal. Stops at the first reading that differs.
+# Byte-identity of this machine's build and a cross build run through RUNNER (qemu-user,
+# or the target's own loader). Every run of either side happens in a fresh empty directory
+# with the same environment (env -i and the case's own entries); its standard output,
+# standard error, exit status, the files it leaves and their bytes must be equal.
 #
-# usage: compare.sh NATIVE_GENDATA NATIVE_CLOCK_PIN CROSS_GENDATA CROSS_CLOCK_PIN QEMU ROOT
-# (ROOT: the aarch64 C library, for qemu's -L)
+#   gendata at 114 clock readings (GENDATA_CLOCK), then its failures: no floating-point
+#   unit (87=N), 87=y, a TEST.DTA that is a directory, a clock setting that is not a
+#   reading, standard output on a full device;
+#   dtaview's table, CSV and plot of two gendata files and of the edge-case files that
+#   EDGE_FILES writes, and its refusals.
+#
+# Stops at the first case that differs and shows both sides.
+#
+# usage: compare.sh TARGET NATIVE_GENDATA NATIVE_DTAVIEW EDGE_FILES CROSS_GENDATA CROSS_DTAVIEW -- RUNNER...
 set -eu
 
-if [ $# -ne 6 ]; then
-  echo "usage: $0 NATIVE_GENDATA NATIVE_CLOCK_PIN CROSS_GENDATA CROSS_CLOCK_PIN QEMU ROOT" >&2
+if [ $# -lt 8 ] || [ "$7" != -- ]; then
+  echo "usage: $0 TARGET NATIVE_GENDATA NATIVE_DTAVIEW EDGE_FILES CROSS_GENDATA CROSS_DTAVIEW -- RUNNER..." >&2
   exit 2
 fi
-native=$1 native_pin=$2 cross=$3 cross_pin=$4 qemu=$5 root=$6
-for f in "$native" "$native_pin" "$cross" "$cross_pin" "$qemu"; do
+target=$1 native_gendata=$2 native_dtaview=$3 edge_files=$4 cross_gendata=$5 cross_dtaview=$6
+shift 7
+for f in "$native_gendata" "$native_dtaview" "$edge_files" "$cross_gendata" "$cross_dtaview"; do
   if [ ! -f "$f" ]; then
-    echo "cross: $f is missing (is the aarch64 preset built?)" >&2
+    echo "cross $target: $f is missing (is the $target preset built?)" >&2
     exit 1
   fi
 done
+command -v "$1" >/dev/null || { echo "cross $target: runner $1 not found" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkdir "$work/inputs"
+"$edge_files" "$work/inputs"
+
+# run SIDE SETUP PROGRAM [ARG...]: runs in the empty directory $work/SIDE after SETUP (a
+# command run there first), under env -i with $case_env, standard output to
+# $case_stdout (a file beside the directory unless set); leaves SIDE.out, SIDE.err,
+# SIDE.status and SIDE.files (every file left, with its bytes in SIDE.bytes).
+run() {
+  side=$1 setup=$2 program=$3
+  shift 3
+  rm -rf "${work:?}/$side"
+  mkdir "$work/$side"
+  status=0
+  (
+    cd "$work/$side"
+    eval "$setup"
+    out=${case_stdout:-$work/$side.out}
+    if [ "$side" = native ]; then
+      # shellcheck disable=SC2086 # case_env: NAME=VALUE words
+      env -i $case_env "$program" "$@" >"$out" 2>"$work/$side.err"
+    else
+      # shellcheck disable=SC2086
+      env -i $case_env $runner "$program" "$@" >"$out" 2>"$work/$side.err"
+    fi
+  ) || status=$?
+  [ -z "${case_stdout:-}" ] || : >"$work/$side.out"
+  echo "$status" >"$work/$side.status"
+  (cd "$work/$side" && find . -mindepth 1 | sort) >"$work/$side.files"
+  (cd "$work/$side" && find . -type f | sort | while read -r f; do echo "== $f"; od -An -tx1 "$f"; done) >"$work/$side.bytes"
+}
+
+# fail MESSAGE FILE...: names the case, shows the files from $work, ends the test.
+fail() {
+  echo "cross $target: $case: $1" >&2
+  shift
+  for f in "$@"; do
+    echo "--- $f:" >&2
+    head -c 4000 "$work/$f" >&2
+  done
+  exit 1
+}
+
+# compare_case NAME SETUP NATIVE_PROGRAM CROSS_PROGRAM [ARG...]: both sides, compared.
+compare_case() {
+  case=$1 setup=$2 native_program=$3 cross_program=$4
+  shift 4
+  run native "$setup" "$native_program" "$@"
+  run cross "$setup" "$cross_program" "$@"
+  for part in status out err files bytes; do
+    if ! cmp -s "$work/native.$part" "$work/cross.$part"; then
+      od -An -c "$work/native.$part" >"$work/native.od"
+      od -An -c "$work/cross.$part" >"$work/cross.od"
+      fail "$part differs: $(cd "$work" && cmp "native.$part" "cross.$part" 2>&1 | sed 's/^cmp: //')" \
+        native.od cross.od
+    fi
+  done
+}
+
+runner="$*"
+gendata_cases=0
+dtaview_cases=0
 
 # Every field of the seed at its edges (midnight seeds 0; the last hundredth of the day),
 # then a stride of 864.23 s over the whole day, which meets every hundredth.
@@ -36,69 +106,59 @@ while [ "$i" -le 100 ]; do
 done >>"$work/readings"
 total=$(wc -l <"$work/readings")
 
-# env -i: nothing of the caller's environment (an LD_PRELOAD, QEMU_* settings, an `87`
-# entry) reaches either run, and both see exactly TZ, PIN_CLOCK and LD_PRELOAD. The
-# guest's variables go through -E: LD_PRELOAD in qemu's own environment would be loaded
-# by the host's loader into qemu.
-run_native() { env -i TZ=UTC PIN_CLOCK="$1" LD_PRELOAD="$native_pin" "$native"; }
-run_cross() {
-  env -i "$qemu" -L "$root" -E TZ=UTC -E PIN_CLOCK="$1" -E LD_PRELOAD="$cross_pin" "$cross"
-}
-
-# run SIDE READING: runs in the empty directory $work/SIDE, leaving SIDE.out, SIDE.err,
-# SIDE.status and SIDE.files (the directory's listing) beside it.
-run() {
-  rm -rf "${work:?}/$1"
-  mkdir "$work/$1"
-  status=0
-  (cd "$work/$1" && "run_$1" "$2") >"$work/$1.out" 2>"$work/$1.err" || status=$?
-  echo "$status" >"$work/$1.status"
-  ls -A "$work/$1" >"$work/$1.files"
-}
-
-# fail MESSAGE FILE...: names the reading, shows the files from $work, ends the test.
-fail() {
-  echo "cross: PIN_CLOCK=$reading (reading $n of $total): $1" >&2
-  shift
-  for f in "$@"; do
-    echo "--- $f:" >&2
-    cat "$work/$f" >&2
-  done
-  exit 1
-}
-
+case_stdout=
 n=0
 while read -r reading; do
   n=$((n + 1))
-  run native "$reading"
-  run cross "$reading"
-
-  # A native run that fails compares nothing (both sides could fail alike); a message
-  # from the loader or qemu means the clock may not have been pinned.
-  if [ "$(cat "$work/native.status")" != 0 ] || [ ! -f "$work/native/TEST.DTA" ]; then
+  case_env="GENDATA_CLOCK=$reading"
+  compare_case "GENDATA_CLOCK=$reading (reading $n of $total)" : "$native_gendata" "$cross_gendata"
+  # A native run that fails compares nothing: both sides could fail alike.
+  [ "$(cat "$work/native.status")" = 0 ] && [ -f "$work/native/TEST.DTA" ] && [ ! -s "$work/native.err" ] ||
     fail "the native run failed (status $(cat "$work/native.status"))" native.err native.out
-  fi
-  [ ! -s "$work/native.err" ] || fail "the native run wrote to standard error" native.err
-  [ ! -s "$work/cross.err" ] || fail "the aarch64 run wrote to standard error" cross.err
-
-  cmp -s "$work/native.status" "$work/cross.status" ||
-    fail "exit status differs: native $(cat "$work/native.status"), aarch64 $(cat "$work/cross.status")" \
-      native.out cross.out
-  if ! cmp -s "$work/native.out" "$work/cross.out"; then
-    od -An -c "$work/native.out" >"$work/native.od"
-    od -An -c "$work/cross.out" >"$work/cross.od"
-    fail "standard output differs: $(cd "$work" && cmp native.out cross.out 2>&1 | sed 's/^cmp: //')" \
-      native.od cross.od
-  fi
-  cmp -s "$work/native.files" "$work/cross.files" ||
-    fail "the runs left different files" native.files cross.files
-  if ! cmp -s "$work/native/TEST.DTA" "$work/cross/TEST.DTA"; then
-    cmp -l "$work/native/TEST.DTA" "$work/cross/TEST.DTA" >"$work/dta.cmp" 2>&1 || true
-    first=$(awk 'NR == 1 && $1 ~ /^[0-9]+$/ { print $1 - 1 }' "$work/dta.cmp")
-    where=${first:+" at offset $first (record $((first / 16)), $( [ $((first % 16)) -lt 8 ] && echo x || echo y))"}
-    head -n 8 "$work/dta.cmp" >"$work/dta.head"
-    fail "TEST.DTA differs$where; cmp -l (offset from 1, native and aarch64 byte in octal):" dta.head
-  fi
+  gendata_cases=$((gendata_cases + 1))
 done <"$work/readings"
 
-echo "cross: $total clock readings, standard output, TEST.DTA and exit status identical"
+# Failures, each with its status and message, the same on both sides.
+expect_status() {
+  [ "$(cat "$work/native.status")" = "$1" ] || fail "the native run ended with $(cat "$work/native.status"), not $1" native.out native.err
+}
+case_env="87=N GENDATA_CLOCK=12:34:56.78"
+compare_case "87=N" : "$native_gendata" "$cross_gendata"
+expect_status 255
+case_env="87=y GENDATA_CLOCK=12:34:56.78"
+compare_case "87=y" : "$native_gendata" "$cross_gendata"
+expect_status 0
+case_env="GENDATA_CLOCK=12:34:56.78"
+compare_case "TEST.DTA is a directory" "mkdir TEST.DTA" "$native_gendata" "$cross_gendata"
+expect_status 5
+case_env="GENDATA_CLOCK=12:34:56"
+compare_case "GENDATA_CLOCK=12:34:56" : "$native_gendata" "$cross_gendata"
+expect_status 254
+case_env="GENDATA_CLOCK=12:34:56.78"
+case_stdout=/dev/full
+compare_case "standard output on /dev/full" : "$native_gendata" "$cross_gendata"
+expect_status 101
+case_stdout=
+gendata_cases=$((gendata_cases + 5))
+
+# dtaview on the same inputs: two gendata files, then the edge cases.
+for reading in 12:34:56.78 00:00:00.00; do
+  name=$(echo "$reading" | tr -d :.).dta
+  (cd "$work/inputs" && env -i GENDATA_CLOCK="$reading" "$native_gendata" >/dev/null && mv TEST.DTA "$name")
+done
+case_env=
+for input in "$work"/inputs/*.dta; do
+  name=$(basename "$input")
+  for mode in table csv svg; do
+    case $mode in
+    table) set -- "$name" ;;
+    csv) set -- --csv "$name" ;;
+    svg) set -- --svg plot.svg "$name" ;;
+    esac
+    compare_case "dtaview $* ($mode)" "cp '$input' ." "$native_dtaview" "$cross_dtaview" "$@"
+    dtaview_cases=$((dtaview_cases + 1))
+  done
+done
+
+echo "cross $target: identical: gendata at $total clock readings and in $((gendata_cases - total)) failure cases," \
+  "dtaview in $dtaview_cases cases (table, CSV, plot)"

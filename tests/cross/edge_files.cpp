@@ -1,0 +1,80 @@
+// Writes the data files dtaview is compared on across processors, beside the ones gendata
+// writes: records that take the model, the statistics, the axes and the number text to
+// their edges (denormals, the ends of the range, many decades, no defined error), and
+// files dtaview must refuse. Values are given as bit patterns, written little-endian.
+//
+// usage: edge_files DIR
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Pair {
+  uint64_t x;
+  uint64_t y;
+};
+
+bool Write(const std::string& path, const std::vector<unsigned char>& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
+}
+
+std::vector<unsigned char> Records(const std::vector<Pair>& pairs) {
+  std::vector<unsigned char> bytes;
+  for (const Pair& p : pairs) {
+    for (const uint64_t bits : {p.x, p.y}) {
+      for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<unsigned char>(bits >> (8 * i)));
+    }
+  }
+  return bytes;
+}
+
+constexpr uint64_t Bits(double value) { return __builtin_bit_cast(uint64_t, value); }
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: edge_files DIR\n");
+    return 2;
+  }
+  const std::string dir = argv[1];
+
+  // Many decades of x, each with y near the curve and off it: the model's arctangent
+  // over its whole domain, and axes spanning ten orders of magnitude.
+  std::vector<Pair> decades;
+  double x = 3.7e-5;
+  for (int i = 0; i < 48; ++i, x *= 1.9) {
+    decades.push_back({Bits(i % 2 == 0 ? x : -x), Bits(i % 3 == 0 ? 1.5 : -0.7 + 0.01 * i)});
+  }
+  // A narrow window far from zero: negative decades on the x axis, large y.
+  std::vector<Pair> narrow;
+  for (int i = 0; i < 20; ++i) narrow.push_back({Bits(1e-7 + 1e-8 * i), Bits(123456.7 + 0.01 * i)});
+
+  const struct {
+    const char* name;
+    std::vector<unsigned char> bytes;
+  } files[] = {
+      {"decades.dta", Records(decades)},
+      {"narrow.dta", Records(narrow)},
+      {"denormal.dta", Records({{0, 1}})},                                  // (0, 5e-324)
+      {"denormal-x.dta", Records({{1, Bits(1.0)}, {2, Bits(1.5)}})},        // x 5e-324 and 1e-323
+      {"extremes.dta", Records({{Bits(-1.7e308), Bits(1e-300)}, {Bits(1.7e308), Bits(-1e-300)}})},
+      {"no-error.dta", Records({{0, 0}, {Bits(-0.0), Bits(1.0)}})},         // the model 0 everywhere
+      {"one.dta", Records({{Bits(2.5), Bits(1.4)}})},
+      {"empty.dta", {}},
+      {"short.dta", std::vector<unsigned char>(15, 0)},
+      {"nan.dta", Records({{Bits(1.0), Bits(1.0)}, {Bits(2.0), 0x7FF8000000000000u}})},
+  };
+  for (const auto& file : files) {
+    if (!Write(dir + "/" + file.name, file.bytes)) {
+      std::perror(file.name);
+      return 1;
+    }
+  }
+  return 0;
+}
