@@ -55,12 +55,22 @@ int main(int argc, char** argv) {
   std::vector<Pair> narrow;
   for (int i = 0; i < 20; ++i) narrow.push_back({Bits(1e-7 + 1e-8 * i), Bits(123456.7 + 0.01 * i)});
 
+  // Abscissae whose arctangent of x / 0.1 the C library (glibc 2.36) rounds differently
+  // on x86-64 and on armel, armhf and mips64el, or on i386.
+  std::vector<Pair> libm;
+  for (const uint64_t x : {0x3FECDB49BB6CCC00u, 0x3FE0E00DA6CA9520u, 0x3FE3A78E89884FA0u, 0xBFDFE1B665FB4580u,
+                           0x401AAD47FD96181Cu, 0xC018FC5E0DE26CC0u, 0x3FD2D661B2A22780u, 0xBFF79D1FBFB2E6E0u,
+                           0xC0166B376213C350u}) {
+    libm.push_back({x, Bits(1.25)});
+  }
+
   const struct {
     const char* name;
     std::vector<unsigned char> bytes;
   } files[] = {
       {"decades.dta", Records(decades)},
       {"narrow.dta", Records(narrow)},
+      {"libm-atan.dta", Records(libm)},
       {"denormal.dta", Records({{0, 1}})},                                  // (0, 5e-324)
       {"denormal-x.dta", Records({{1, Bits(1.0)}, {2, Bits(1.5)}})},        // x 5e-324 and 1e-323
       {"extremes.dta", Records({{Bits(-1.7e308), Bits(1e-300)}, {Bits(1.7e308), Bits(-1e-300)}})},

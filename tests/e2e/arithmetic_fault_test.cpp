@@ -23,7 +23,7 @@ struct SymbolRange {
 // Defined symbols of the probe as nm reports them: value and size.
 std::map<std::string, SymbolRange> ProbeSymbols() {
   std::map<std::string, SymbolRange> symbols;
-  const std::string command = std::string(NmPath) + " -S --defined-only " + FaultProbePath;
+  const std::string command = std::string(NmPath()) + " -S --defined-only " + FaultProbePath();
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) {
     ADD_FAILURE() << "cannot run " << command;
@@ -63,7 +63,7 @@ TEST_P(ArithmeticFault, EndsWithItsCodeAtTheFaultingInstruction) {
   for (std::string& location : locations) {
     const Sandbox sandbox;
     Invocation invocation;
-    invocation.program = FaultProbePath;
+    invocation.program = FaultProbePath();
     invocation.arguments = {fault.trigger};
     const RunResult run = sandbox.Run(invocation);
     ASSERT_TRUE(run.process.exited) << "killed by signal " << run.process.signal << "\n" << run.process.errors;
@@ -105,7 +105,7 @@ TEST(ConversionUnderTraps, NeverTrapsAndLeavesTheTrapsOn) {
       "Runtime error 200 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
   const Sandbox sandbox;
   Invocation invocation;
-  invocation.program = FaultProbePath;
+  invocation.program = FaultProbePath();
   invocation.arguments = {"convert-then-divide"};
   const RunResult run = sandbox.Run(invocation);
   ASSERT_TRUE(run.process.exited) << "killed by signal " << run.process.signal << "\n" << run.process.errors;

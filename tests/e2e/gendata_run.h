@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,10 +19,20 @@ namespace e2e {
 
 inline constexpr char GendataPath[] = GENDATA_PATH;
 inline constexpr char ClockPinPath[] = CLOCK_PIN_PATH;
-inline constexpr char FaultProbePath[] = FAULT_PROBE_PATH;
 inline constexpr char StracePath[] = STRACE_PATH;   // empty when not found
 inline constexpr char SetprivPath[] = SETPRIV_PATH; // empty when not found
-inline constexpr char NmPath[] = NM_PATH;
+
+// The fault probe and the nm that reads its symbols: this build's, or another build's
+// named by GENDATA_FAULT_PROBE and GENDATA_NM (tests/cross runs the fault tests on the
+// i386 build's probe, which this x86-64 kernel runs directly).
+inline const char* FaultProbePath() {
+  const char* probe = std::getenv("GENDATA_FAULT_PROBE");
+  return probe != nullptr && *probe != '\0' ? probe : FAULT_PROBE_PATH;
+}
+inline const char* NmPath() {
+  const char* nm = std::getenv("GENDATA_NM");
+  return nm != nullptr && *nm != '\0' ? nm : NM_PATH;
+}
 
 inline constexpr char Midnight[] = "00:00:00.00";
 inline constexpr size_t RecordSize = 16;
