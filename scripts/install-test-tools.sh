@@ -7,9 +7,12 @@ set -eu
 # back with libpng, and looks for the title text, which needs a font.
 # The end-to-end tests inject faults with strace, run cases as an unprivileged user with
 # setpriv and find a traced child with pgrep; the exact model links GMP.
-# The byte-identity test builds gendata for aarch64 with Debian's cross compiler (which
-# brings the aarch64 C library in /usr/aarch64-linux-gnu) and runs it under qemu's
-# user-mode emulation, so a processor without the x87 unit is checked on this machine.
+# The byte-identity tests build gendata and dtaview for each of Debian's release
+# architectures other than amd64, and riscv64, with Debian's cross compilers (each brings
+# its C library in /usr/TRIPLET), and run them under qemu's user-mode emulation (i386
+# runs directly, through its own loader). The i386 build also runs the software unit's
+# tests against its x87 unit: GoogleTest from its sources (googletest, with libgtest-dev)
+# and Debian's i386 GMP (multiarch: the i386 architecture is added to dpkg first).
 # The real clock path is read in several zones, one of them a right/ zone (its clock
 # value counts leap seconds), from the time-zone data.
 # The install tests lint the manual pages with mandoc; the package test builds the
@@ -19,8 +22,18 @@ command -v rsvg-convert >/dev/null || missing="$missing librsvg2-bin"
 command -v strace >/dev/null || missing="$missing strace"
 command -v setpriv >/dev/null || missing="$missing util-linux"
 command -v pgrep >/dev/null || missing="$missing procps"
-command -v aarch64-linux-gnu-g++ >/dev/null || missing="$missing g++-aarch64-linux-gnu"
-command -v qemu-aarch64 >/dev/null || missing="$missing qemu-user"
+for triplet in aarch64-linux-gnu arm-linux-gnueabi arm-linux-gnueabihf i686-linux-gnu \
+  mips64el-linux-gnuabi64 powerpc64le-linux-gnu s390x-linux-gnu riscv64-linux-gnu; do
+  command -v "$triplet-g++" >/dev/null || missing="$missing g++-$triplet"
+done
+for qemu in qemu-aarch64 qemu-arm qemu-mips64el qemu-ppc64le qemu-s390x qemu-riscv64; do
+  command -v "$qemu" >/dev/null || { missing="$missing qemu-user"; break; }
+done
+[ -f /usr/src/googletest/CMakeLists.txt ] || missing="$missing googletest"
+if ! dpkg -s libgmp-dev:i386 >/dev/null 2>&1; then
+  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+  missing="$missing libgmp-dev:i386"
+fi
 command -v mandoc >/dev/null || missing="$missing mandoc"
 command -v lintian >/dev/null || missing="$missing lintian"
 command -v dpkg-shlibdeps >/dev/null || missing="$missing dpkg-dev"

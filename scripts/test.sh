@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test: release build (compared byte for byte with the aarch64 cross
-# build run under qemu), the software extended type, then address+undefined sanitizers.
+# Builds and runs every test: the cross builds (each compared byte for byte with the
+# release build, under qemu or, for i386, directly; the i386 build also holds the software
+# unit against its x87 unit), the release build, the software extended type, then
+# address+undefined sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,17 +10,22 @@ cd "$(dirname "$0")/.."
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
-# Built first: the release configure below is always given it, so the byte-identity test
-# is registered every time and cannot be skipped quietly.
-echo "== aarch64"
-cmake --preset aarch64
-cmake --build --preset aarch64 -j "$jobs"
+# Built first: the release configure below is always given their folder, and fails
+# unless every one of them is there, so no byte-identity test can be skipped quietly.
+cross_presets="arm64 armel armhf i386 i386-soft mips64el ppc64el s390x riscv64"
+for preset in $cross_presets; do
+  echo "== $preset"
+  cmake --preset "$preset" -DGENDATA_WERROR=ON
+  cmake --build --preset "$preset" -j "$jobs"
+done
+echo "== i386: the software unit against the x87 unit"
+ctest --preset i386 -j "$jobs"
 
 # Every build of the suite treats warnings as errors.
 for preset in release soft sanitize; do
   echo "== $preset"
   if [ "$preset" = release ]; then
-    cmake --preset release -DGENDATA_TESTS=ON -DGENDATA_WERROR=ON -DGENDATA_CROSS_DIR="$PWD/build/aarch64"
+    cmake --preset release -DGENDATA_TESTS=ON -DGENDATA_WERROR=ON -DGENDATA_CROSS_BUILDS="$PWD/build"
   else
     cmake --preset "$preset" -DGENDATA_WERROR=ON
   fi
