@@ -12,7 +12,8 @@ set -eu
 # its C library in /usr/TRIPLET), and run them under qemu's user-mode emulation (i386
 # runs directly, through its own loader). The i386 build also runs the software unit's
 # tests against its x87 unit: GoogleTest from its sources (googletest, with libgtest-dev)
-# and Debian's i386 GMP (multiarch: the i386 architecture is added to dpkg first).
+# and Debian's i386 GMP (multiarch: the i386 architecture is added to dpkg first), whose
+# i386 C library also lets this kernel run the i386 fault probe directly.
 # The real clock path is read in several zones, one of them a right/ zone (its clock
 # value counts leap seconds), from the time-zone data.
 # The install tests lint the manual pages with mandoc; the package test builds the
