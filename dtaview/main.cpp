@@ -1,23 +1,48 @@
 // dtaview: checks a data file and prints it as a table or CSV, optionally plotting it.
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <exception>
+#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "src/cli.h"
+#include "src/platform.h"
+
+namespace {
+
+class StandardOutput : public dtaview::ByteSink {
+ public:
+  std::string write(std::span<const char> bytes) override {
+    return dtaview::platform::write_standard_output(bytes);
+  }
+};
+
+class StandardError : public dtaview::ByteSink {
+ public:
+  std::string write(std::span<const char> bytes) override {
+    dtaview::platform::write_standard_error(bytes);
+    return {};
+  }
+};
+
+void say(std::string_view line) { dtaview::platform::write_standard_error(line); }
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const dtaview::RunResult r = dtaview::run(args);
-  std::fwrite(r.err.data(), 1, r.err.size(), stderr);
-  // A full disk or closed pipe must not pass for success.
-  errno = 0;
-  const bool written = std::fwrite(r.out.data(), 1, r.out.size(), stdout) == r.out.size();
-  if (!written || std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "dtaview: write error on standard output: %s\n",
-                 errno != 0 ? std::strerror(errno) : "unknown error");
-    return dtaview::ExitFailure;
+  dtaview::platform::reserve_standard_handles();
+  StandardOutput out;
+  StandardError err;
+  // Unwinding removes a temporary plot file; the held-back output is dropped.
+  try {
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return dtaview::run(args, {out, err, dtaview::platform::standard_output_info()});
+  } catch (const std::bad_alloc&) {
+    say("dtaview: out of memory\n");
+  } catch (const std::exception& e) {
+    say("dtaview: internal error: ");
+    say(e.what());
+    say("\n");
   }
-  return r.status;
+  return dtaview::ExitFailure;
 }

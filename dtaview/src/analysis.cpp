@@ -17,33 +17,30 @@ double model(double x) {
   return std::signbit(t) ? -angle : angle;
 }
 
-std::optional<double> relative_error(const Record& r) {
-  const double m = model(r.x);
-  if (m == 0) return std::nullopt;
-  return r.y / m - 1;
+std::optional<double> relative_error(const Record& r, double model_at_x) {
+  if (model_at_x == 0) return std::nullopt;
+  return r.y / model_at_x - 1;
+}
+
+std::optional<double> relative_error(const Record& r) { return relative_error(r, model(r.x)); }
+
+Summary ErrorStatistics::summary(std::uint64_t records) const {
+  Summary s;
+  s.records = records;
+  s.with_error = count_;
+  if (count_ > 0) {
+    s.mean = mean_;
+    s.variance = squares_ / static_cast<double>(count_);
+  }
+  return s;
 }
 
 Summary summarize(std::span<const Record> records) {
-  Summary s;
-  s.records = records.size();
-  // Two passes: the spread is small against the values, so subtracting the squared mean
-  // from the mean square would throw away digits.
-  double sum = 0;
+  ErrorStatistics statistics;
   for (const Record& r : records) {
-    if (const auto e = relative_error(r)) {
-      sum += *e;
-      ++s.with_error;
-    }
+    if (const auto e = relative_error(r)) statistics.add_error(*e);
   }
-  if (s.with_error == 0) return s;
-  const double mean = sum / static_cast<double>(s.with_error);
-  double squares = 0;
-  for (const Record& r : records) {
-    if (const auto e = relative_error(r)) squares += (*e - mean) * (*e - mean);
-  }
-  s.mean = mean;
-  s.variance = squares / static_cast<double>(s.with_error);
-  return s;
+  return statistics.summary(records.size());
 }
 
 }  // namespace dtaview

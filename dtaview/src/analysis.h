@@ -1,7 +1,7 @@
 // The model the data was drawn around, and the relative errors recovered from it.
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -17,13 +17,35 @@ double model(double x);
 
 // y / model(x) - 1; none where the model is 0 (x = 0), since no error survives there.
 std::optional<double> relative_error(const Record& r);
+std::optional<double> relative_error(const Record& r, double model_at_x);
 
 struct Summary {
-  std::size_t records = 0;
-  std::size_t with_error = 0;  // records whose relative error is defined
+  std::uint64_t records = 0;
+  std::uint64_t with_error = 0;  // records whose relative error is defined
   // Meaningful only when with_error > 0.
   double mean = 0;
   double variance = 0;  // population: divided by with_error, not with_error - 1
+};
+
+// The mean and population variance in one pass, in constant memory: Welford's update,
+// which never subtracts a squared mean from a mean square (the spread is small against
+// the values, so that would throw away digits). Plain double arithmetic, so the figures
+// are the same on every machine.
+class ErrorStatistics {
+ public:
+  void add_error(double e) {
+    ++count_;
+    const double delta = e - mean_;
+    mean_ += delta / static_cast<double>(count_);
+    squares_ += delta * (e - mean_);
+  }
+  // The figures over a file of `records` records.
+  Summary summary(std::uint64_t records) const;
+
+ private:
+  std::uint64_t count_ = 0;
+  double mean_ = 0;
+  double squares_ = 0;  // sum of squared deviations from the running mean
 };
 
 Summary summarize(std::span<const Record> records);

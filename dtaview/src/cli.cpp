@@ -1,11 +1,10 @@
 #include "src/cli.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <optional>
+#include <cstdint>
+#include <span>
 
+#include "src/plot_points.h"
+#include "src/quoting.h"
 #include "src/records.h"
 #include "src/seed.h"
 #include "src/svg_plot.h"
@@ -41,56 +40,90 @@ constexpr const char* Help =
     "Records are numbered from 1. Exit status: 0 success, 1 bad or unreadable input or\n"
     "an output that cannot be written, 2 wrong usage.\n";
 
-RunResult usage_error(const std::string& what) {
-  return {ExitUsage, "", "dtaview: " + what + "\n" + Usage};
+// Memory: the held-back start of the output, then blocks of this size each way.
+constexpr std::size_t HeldOutput = std::size_t{1} << 20;
+constexpr std::size_t Block = std::size_t{1} << 16;
+static_assert(Block % RecordSize == 0, "a block holds whole records");
+
+Arguments usage_error(const std::string& what) {
+  return {std::nullopt, ExitUsage, "", "dtaview: " + what + "\n" + Usage};
 }
 
-RunResult failure(const std::string& path, const std::string& what) {
-  return {ExitFailure, "", "dtaview: " + path + ": " + what + "\n"};
+void say(ByteSink& err, const std::string& line) { err.write(std::span(line.data(), line.size())); }
+
+int fail(const Streams& s, const std::string& name, const std::string& what) {
+  say(s.err, "dtaview: " + quote_name(name) + ": " + what + "\n");
+  return ExitFailure;
 }
 
-struct Options {
-  bool csv = false;
-  bool seed = false;
-  std::optional<std::string> svg;
-  std::optional<std::string> file;
+int output_failed(const Streams& s, const std::string& why) {
+  say(s.err, "dtaview: write error on standard output: " + why + "\n");
+  return ExitFailure;
+}
+
+const char* kind_name(platform::FileKind kind) {
+  using platform::FileKind;
+  switch (kind) {
+    case FileKind::directory: return "is a directory";
+    case FileKind::symbolic_link: return "is a symbolic link";
+    case FileKind::character_device: return "is a character device";
+    case FileKind::block_device: return "is a block device";
+    case FileKind::fifo: return "is a FIFO";
+    case FileKind::socket: return "is a socket";
+    default: return "is not a regular file";
+  }
+}
+
+// Empty when the plot may take the target's name as it is now; else why not. Only a
+// regular file is replaced, and never the data file or standard output, judged by
+// identity (device and inode), not by name.
+std::string refusal(const platform::NameInfo& target, const platform::FileInfo& data,
+                    const std::optional<platform::FileInfo>& out) {
+  using platform::FileKind;
+  if (!target.error.empty()) return "cannot create: " + target.error;
+  const platform::FileInfo& t = target.info;
+  if (t.kind == FileKind::absent) return {};
+  if (t.kind != FileKind::regular) return std::string(kind_name(t.kind)) + "; not replacing it with the plot";
+  if (t.id == data.id) return "is the data file itself; not overwriting it with the plot";
+  if (out && t.id == out->id) return "is standard output; not overwriting it with the plot";
+  return {};
+}
+
+class PlotFileSink : public ByteSink {
+ public:
+  explicit PlotFileSink(platform::ReplacementFile& file) : file_(file) {}
+  std::string write(std::span<const char> bytes) override { return file_.write(bytes); }
+
+ private:
+  platform::ReplacementFile& file_;
 };
 
-// Writes through a file beside the target and renames it over, so a failed write leaves
-// neither a truncated plot nor a damaged earlier file. Empty on success.
-std::string write_whole_file(const std::string& path, const std::string& text) {
-  const std::string temp = path + ".dtaview-tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (f == nullptr) return std::string("cannot create: ") + std::strerror(errno);
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const int write_errno = errno;
-  const bool closed = std::fclose(f) == 0;
-  const int close_errno = errno;
-  if (!written || !closed) {
-    std::remove(temp.c_str());
-    return std::string("write error: ") + std::strerror(written ? close_errno : write_errno);
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    const int rename_errno = errno;
-    std::remove(temp.c_str());
-    return std::string("cannot create: ") + std::strerror(rename_errno);
-  }
+// Writes the plot into a new temporary file beside the target; empty or why not.
+std::string write_plot(platform::ReplacementFile& file, const PlotPoints& points,
+                       const std::string& title_name) {
+  if (std::string why = file.create(); !why.empty()) return "cannot create: " + why;
+  PlotFileSink sink(file);
+  OutputBuffer svg(sink, 0, Block);
+  render_svg(points, title_name, svg);
+  if (!svg.flush()) return "write error: " + svg.error();
+  if (std::string why = file.close(); !why.empty()) return "write error: " + why;
   return {};
 }
 
 }  // namespace
 
-RunResult run(const std::vector<std::string>& args) {
+Arguments parse_arguments(const std::vector<std::string>& args) {
   Options o;
+  std::optional<std::string> file;
   bool options_done = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (!options_done && a == "--") {
       options_done = true;
     } else if (!options_done && (a == "--help" || a == "-h")) {
-      return {ExitOk, Help, ""};
+      return {std::nullopt, ExitOk, Help, ""};
     } else if (!options_done && a == "--version") {
-      return {ExitOk, std::string("dtaview ") + DTAVIEW_VERSION + "\n", ""};
+      return {std::nullopt, ExitOk, std::string("dtaview ") + DTAVIEW_VERSION + "\n", ""};
     } else if (!options_done && a == "--csv") {
       o.csv = true;
     } else if (!options_done && a == "--seed") {
@@ -105,40 +138,106 @@ RunResult run(const std::vector<std::string>& args) {
       }
       if (o.svg->empty()) return usage_error("--svg needs an output file name");
     } else if (!options_done && a.size() > 1 && a[0] == '-') {
-      return usage_error("unknown option '" + a + "'");
-    } else if (o.file) {
-      return usage_error("more than one data file ('" + *o.file + "', '" + a + "')");
+      return usage_error("unknown option " + quote_always(a));
+    } else if (file) {
+      return usage_error("more than one data file (" + quote_always(*file) + ", " +
+                         quote_always(a) + ")");
     } else {
-      o.file = a;
+      file = a;
     }
   }
-  const std::string path = o.file.value_or("TEST.DTA");
+  if (file) o.file = *file;
+  if (o.seed && (o.csv || o.svg)) return usage_error("--seed cannot be combined with --csv or --svg");
+  return {o, ExitOk, "", ""};
+}
 
+int run(const std::vector<std::string>& args, const Streams& s) {
+  const Arguments parsed = parse_arguments(args);
+  if (!parsed.options) {
+    say(s.err, parsed.err);
+    if (parsed.out.empty()) return parsed.status;
+    const std::string why = s.out.write(std::span(parsed.out.data(), parsed.out.size()));
+    return why.empty() ? parsed.status : output_failed(s, why);
+  }
+  const Options& o = *parsed.options;
   if (o.seed) {
-    if (o.csv || o.svg) return usage_error("--seed cannot be combined with --csv or --svg");
-    const SeedAnswer answer = answer_seed(path);
-    if (!answer.ok()) return failure(path, answer.error);
-    return {ExitOk, answer.out, ""};
+    const SeedAnswer answer = answer_seed(o.file);
+    if (!answer.ok()) return fail(s, o.file, answer.error);
+    const std::string why = s.out.write(std::span(answer.out.data(), answer.out.size()));
+    return why.empty() ? ExitOk : output_failed(s, why);
   }
 
-  const FileImage image = read_file(path);
-  if (!image.ok()) return failure(path, image.error);
-  const Decoded decoded = decode_records(image.bytes);
-  if (!decoded.ok()) return failure(path, decoded.error);
-
-  RunResult result;
-  result.out = o.csv ? format_csv(decoded.records) : format_table(decoded.records);
+  // 1. Everything that can be checked before the first record is read.
+  platform::InputFile input;
+  if (std::string why = input.open(o.file); !why.empty()) return fail(s, o.file, "cannot open: " + why);
+  const platform::FileInfo& data = input.info();
+  using platform::FileKind;
+  if (data.kind == FileKind::regular && s.out_info && s.out_info->kind == FileKind::regular &&
+      s.out_info->id == data.id) {
+    return fail(s, o.file, "is also standard output; not reading it while writing to it");
+  }
+  if (data.kind == FileKind::regular) {
+    if (std::string why = size_error(data.size); !why.empty()) return fail(s, o.file, why);
+  }
+  platform::ReplacementFile plot_file;
   if (o.svg) {
-    std::error_code ec;
-    if (std::filesystem::equivalent(path, *o.svg, ec)) {
-      return failure(*o.svg, "is the data file itself; not overwriting it with the plot");
+    if (std::string why = refusal(platform::inspect(*o.svg), data, s.out_info); !why.empty()) {
+      return fail(s, *o.svg, why);
     }
-    if (std::string why = write_whole_file(*o.svg, render_svg(decoded.records, path));
-        !why.empty()) {
-      return failure(*o.svg, why);
+    if (std::string why = plot_file.prepare(*o.svg); !why.empty()) {
+      return fail(s, *o.svg, "cannot create: " + why);
     }
   }
-  return result;
+
+  // 2. The records, streamed: each is printed, counted into the figures and offered to
+  // the plot as it arrives.
+  OutputBuffer out(s.out, HeldOutput, Block);
+  std::optional<TableWriter> table;
+  std::optional<CsvWriter> csv;
+  if (o.csv) {
+    csv.emplace(out);
+  } else {
+    table.emplace(out);
+  }
+  std::optional<PlotPoints> points;
+  if (o.svg) points.emplace();
+  const auto each = [&](const Record& r) {
+    if (csv) {
+      csv->row(r);
+    } else {
+      table->row(r);
+    }
+    if (points) points->add(r);
+  };
+  RecordReader reader;
+  std::vector<unsigned char> buffer(Block);
+  for (;;) {
+    const platform::InputFile::Read got = input.read(buffer);
+    if (!got.error.empty()) return fail(s, o.file, "read error: " + got.error);
+    if (got.count == 0) break;
+    if (!reader.feed(std::span(buffer.data(), got.count), each)) return fail(s, o.file, reader.error());
+    if (out.failed()) return output_failed(s, out.error());
+  }
+  if (!reader.finish()) return fail(s, o.file, reader.error());
+  if (table) table->finish();
+
+  // 3. The plot into its temporary file, then the rest of standard output, and only
+  // when both are whole, the plot into place.
+  if (o.svg) {
+    if (std::string why = write_plot(plot_file, *points, o.file); !why.empty()) {
+      return fail(s, *o.svg, why);
+    }
+  }
+  if (!out.flush()) return output_failed(s, out.error());
+  if (o.svg) {
+    if (std::string why = refusal(plot_file.target(), data, s.out_info); !why.empty()) {
+      return fail(s, *o.svg, why);
+    }
+    if (std::string why = plot_file.commit(); !why.empty()) {
+      return fail(s, *o.svg, "cannot create: " + why);
+    }
+  }
+  return ExitOk;
 }
 
 }  // namespace dtaview

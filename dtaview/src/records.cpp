@@ -1,11 +1,7 @@
 #include "src/records.h"
 
 #include <bit>
-#include <cerrno>
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <limits>
 
 namespace dtaview {
@@ -25,44 +21,59 @@ void store_le(double value, unsigned char* p) {
   for (int i = 0; i < 8; ++i, bits >>= 8) p[i] = static_cast<unsigned char>(bits & 0xFF);
 }
 
-std::string plural(std::size_t n, const char* one, const char* many) {
+std::string plural(std::uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 // Empty when the value is usable.
-std::string non_finite(double v) {
+const char* non_finite(double v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "+infinity" : "-infinity";
-  return {};
+  return "";
 }
 
 }  // namespace
 
+Record decode_record(const unsigned char* bytes) { return {load_le(bytes), load_le(bytes + 8)}; }
+
+std::string size_error(std::uint64_t bytes) {
+  if (bytes == 0) return "file is empty (0 bytes); expected 16-byte records";
+  if (const std::uint64_t extra = bytes % RecordSize; extra != 0) {
+    return "size " + plural(bytes, "byte", "bytes") +
+           " is not a whole number of 16-byte records (" +
+           plural(bytes / RecordSize, "whole record", "whole records") + " and " +
+           plural(extra, "byte", "bytes") + " left over)";
+  }
+  return {};
+}
+
+bool RecordReader::accept(const Record& r) {
+  if (std::isfinite(r.x) && std::isfinite(r.y)) {
+    ++records_;
+    return true;
+  }
+  const std::string bad_x = non_finite(r.x);
+  error_ = "record " + std::to_string(records_ + 1) + " (counting from 1): " +
+           (bad_x.empty() ? std::string("y is ") + non_finite(r.y) : "x is " + bad_x);
+  return false;
+}
+
+bool RecordReader::finish() {
+  error_ = size_error(bytes_);
+  return error_.empty();
+}
+
 Decoded decode_records(std::span<const unsigned char> bytes) {
   Decoded out;
-  if (bytes.empty()) {
-    out.error = "file is empty (0 bytes); expected 16-byte records";
+  if (std::string early = size_error(bytes.size()); !early.empty()) {
+    out.error = std::move(early);
     return out;
   }
-  if (const std::size_t extra = bytes.size() % RecordSize; extra != 0) {
-    out.error = "size " + plural(bytes.size(), "byte", "bytes") +
-                " is not a whole number of 16-byte records (" +
-                plural(bytes.size() / RecordSize, "whole record", "whole records") + " and " +
-                plural(extra, "byte", "bytes") + " left over)";
-    return out;
-  }
+  RecordReader reader;
   out.records.reserve(bytes.size() / RecordSize);
-  for (std::size_t at = 0; at < bytes.size(); at += RecordSize) {
-    const Record r{load_le(&bytes[at]), load_le(&bytes[at + 8])};
-    const std::string bad_x = non_finite(r.x);
-    const std::string bad_y = non_finite(r.y);
-    if (!bad_x.empty() || !bad_y.empty()) {
-      out.records.clear();
-      out.error = "record " + std::to_string(at / RecordSize + 1) + " (counting from 1): " +
-                  (bad_x.empty() ? "y is " + bad_y : "x is " + bad_x);
-      return out;
-    }
-    out.records.push_back(r);
+  if (!reader.feed(bytes, [&](const Record& r) { out.records.push_back(r); }) || !reader.finish()) {
+    out.records.clear();
+    out.error = reader.error();
   }
   return out;
 }
@@ -74,28 +85,6 @@ std::vector<unsigned char> encode_records(std::span<const Record> records) {
     store_le(records[i].y, &bytes[i * RecordSize + 8]);
   }
   return bytes;
-}
-
-FileImage read_file(const std::string& path) {
-  FileImage out;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    out.error = std::string("cannot open: ") + std::strerror(errno);
-    return out;
-  }
-  unsigned char buffer[65536];
-  for (;;) {
-    const std::size_t n = std::fread(buffer, 1, sizeof buffer, f);
-    out.bytes.insert(out.bytes.end(), buffer, buffer + n);
-    if (n < sizeof buffer) break;
-  }
-  // A directory opens fine and fails here, with EISDIR.
-  if (std::ferror(f)) {
-    out.error = std::string("read error: ") + std::strerror(errno);
-    out.bytes.clear();
-  }
-  std::fclose(f);
-  return out;
 }
 
 }  // namespace dtaview

@@ -1,8 +1,11 @@
-// A data file is a bare sequence of 16-byte records: x then y, each a little-endian
+// The data file: a bare sequence of 16-byte records, x then y, each a little-endian
 // IEEE binary64. No header, no trailer.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,25 +19,69 @@ struct Record {
   double y;
 };
 
-// Either records or a one-line description of what is wrong (never both). Record numbers
-// in messages count from 1, as the table does.
+Record decode_record(const unsigned char* bytes);
+
+// Why a stream of that many bytes cannot be a data file (none, or a part of a record
+// left over); empty when it can.
+std::string size_error(std::uint64_t bytes);
+
+// Cuts a stream arriving in pieces of any size into records, checking each: any number
+// of records (at least one) whose values are all finite. Record numbers in messages
+// count from 1, as the table does. Memory: one record.
+class RecordReader {
+ public:
+  // Hands each record completed by bytes to each(record), in order. Stops before a
+  // record holding a non-finite value: false, with error() saying which.
+  template <class Each>
+  bool feed(std::span<const unsigned char> bytes, Each&& each);
+  // The stream has ended: false, with error(), if it held no record or ended inside one.
+  bool finish();
+
+  std::uint64_t records() const { return records_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  bool accept(const Record& r);
+
+  unsigned char partial_[RecordSize] = {};
+  std::size_t partial_size_ = 0;
+  std::uint64_t records_ = 0;
+  std::uint64_t bytes_ = 0;
+  std::string error_;
+};
+
+template <class Each>
+bool RecordReader::feed(std::span<const unsigned char> bytes, Each&& each) {
+  bytes_ += bytes.size();
+  if (partial_size_ > 0) {
+    const std::size_t take = std::min(RecordSize - partial_size_, bytes.size());
+    std::memcpy(partial_ + partial_size_, bytes.data(), take);
+    partial_size_ += take;
+    bytes = bytes.subspan(take);
+    if (partial_size_ < RecordSize) return true;
+    partial_size_ = 0;
+    const Record r = decode_record(partial_);
+    if (!accept(r)) return false;
+    each(r);
+  }
+  for (; bytes.size() >= RecordSize; bytes = bytes.subspan(RecordSize)) {
+    const Record r = decode_record(bytes.data());
+    if (!accept(r)) return false;
+    each(r);
+  }
+  std::memcpy(partial_, bytes.data(), bytes.size());
+  partial_size_ = bytes.size();
+  return true;
+}
+
+// A whole file image at once: the records or the first error (never both).
 struct Decoded {
   std::vector<Record> records;
   std::string error;
   bool ok() const { return error.empty(); }
 };
-
-// Accepts any non-zero whole number of records whose values are all finite.
 Decoded decode_records(std::span<const unsigned char> bytes);
 
 std::vector<unsigned char> encode_records(std::span<const Record> records);
-
-struct FileImage {
-  std::vector<unsigned char> bytes;
-  std::string error;  // "cannot open: ..." or "read error: ...", without the path
-  bool ok() const { return error.empty(); }
-};
-
-FileImage read_file(const std::string& path);
 
 }  // namespace dtaview

@@ -1,75 +1,139 @@
 #include "src/text_output.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-
-#include "src/analysis.h"
+#include <string_view>
 
 namespace dtaview {
 
 double unsigned_nan(double v) { return std::isnan(v) ? std::fabs(v) : v; }
 
+char* put_shortest(char* at, double v) {
+  // Cannot fail: NumberRoom holds the longest form.
+  return std::to_chars(at, at + NumberRoom, unsigned_nan(v)).ptr;
+}
+
+char* put_scientific(char* at, double v) {
+  // The same digits as printf's %.14E, both correctly rounded; printf writes the
+  // letters in upper case ("E", "INF", "NAN").
+  char* end = std::to_chars(at, at + NumberRoom, unsigned_nan(v), std::chars_format::scientific, 14).ptr;
+  std::transform(at, end, at, [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+  return end;
+}
+
 std::string shortest(double v) {
-  v = unsigned_nan(v);
-  char buffer[32];  // the longest form, e.g. "-2.2250738585072014e-308", is 24 characters
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
-  (void)ec;  // cannot fail with this much room
-  return std::string(buffer, end);
+  char buffer[NumberRoom];
+  return std::string(buffer, put_shortest(buffer, v));
 }
 
 std::string scientific(double v) {
-  v = unsigned_nan(v);
-  char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.14E", v);
-  return buffer;
+  char buffer[NumberRoom];
+  return std::string(buffer, put_scientific(buffer, v));
 }
 
 namespace {
 
-// Rows end at their last field: a blank error column leaves no trailing spaces.
-void append_row(std::string& out, const char* format, auto... fields) {
-  char buffer[160];
-  std::snprintf(buffer, sizeof buffer, format, fields...);
-  std::string row = buffer;
-  const auto end = row.find_last_not_of(" \n");
-  row.erase(end + 1);
-  out += row + "\n";
+// Column widths of the table; a wider field pushes the rest of its row out, nothing is cut.
+constexpr std::size_t IndexWidth = 6, XWidth = 12, ValueWidth = 22, Gap = 2;
+constexpr std::size_t RowRoom = NumberRoom * 5 + Gap * 4 + 1;
+static_assert(IndexWidth <= NumberRoom && XWidth <= NumberRoom && ValueWidth <= NumberRoom);
+
+// Right-aligns text in width at `at`; the end.
+char* put_field(char* at, std::string_view text, std::size_t width) {
+  if (text.size() < width) at = std::fill_n(at, width - text.size(), ' ');
+  return std::copy(text.begin(), text.end(), at);
 }
 
-// Room for "-1.23456789012345E-308".
-constexpr const char* RowFormat = "%6s  %12s  %22s  %22s  %22s\n";
+char* put_gap(char* at) { return std::fill_n(at, Gap, ' '); }
+
+// Rows end at their last field: a blank error column leaves no trailing spaces.
+void put_row(OutputBuffer& out, std::string_view index, std::string_view x, std::string_view y,
+             std::string_view model_text, std::string_view error) {
+  char row[RowRoom];
+  char* at = put_field(row, index, IndexWidth);
+  at = put_field(put_gap(at), x, XWidth);
+  at = put_field(put_gap(at), y, ValueWidth);
+  at = put_field(put_gap(at), model_text, ValueWidth);
+  if (!error.empty()) at = put_field(put_gap(at), error, ValueWidth);
+  *at++ = '\n';
+  out.append(std::string_view(row, static_cast<std::size_t>(at - row)));
+}
+
+std::string_view view(const char* begin, const char* end) {
+  return {begin, static_cast<std::size_t>(end - begin)};
+}
+
+void put_statistic(OutputBuffer& out, std::string_view label, double v) {
+  char number[NumberRoom], line[RowRoom];
+  const std::string_view text = view(number, put_scientific(number, v));
+  char* at = std::copy(label.begin(), label.end(), line);
+  at = put_field(at, text, ValueWidth);
+  *at++ = '\n';
+  out.append(view(line, at));
+}
 
 }  // namespace
 
-std::string format_table(std::span<const Record> records) {
-  std::string out;
-  append_row(out, RowFormat, "#", "x", "y", "arctan(x/0.1)", "y/model - 1");
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const Record& r = records[i];
-    const auto e = relative_error(r);
-    // An x wider than its column just pushes the row out; nothing is cut.
-    append_row(out, RowFormat, std::to_string(i + 1).c_str(), shortest(r.x).c_str(),
-               scientific(r.y).c_str(), scientific(model(r.x)).c_str(),
-               e ? scientific(*e).c_str() : "");
-  }
-  const Summary s = summarize(records);
-  out += "\nrecords: " + std::to_string(s.records) + "\n";
-  if (s.with_error == 0) {
-    out += "relative error: none defined (the model is 0 at every record)\n";
-    return out;
-  }
-  out += "relative error over the " + std::to_string(s.with_error) + " of " +
-         std::to_string(s.records) + " records where the model is not 0:\n";
-  append_row(out, "  mean:                %22s\n", scientific(s.mean).c_str());
-  append_row(out, "  population variance: %22s\n", scientific(s.variance).c_str());
-  return out;
+TableWriter::TableWriter(OutputBuffer& out) : out_(out) {
+  put_row(out_, "#", "x", "y", "arctan(x/0.1)", "y/model - 1");
 }
 
-std::string format_csv(std::span<const Record> records) {
-  std::string out = "x,y\n";
-  for (const Record& r : records) out += shortest(r.x) + "," + shortest(r.y) + "\n";
-  return out;
+void TableWriter::row(const Record& r) {
+  char index[NumberRoom], x[NumberRoom], y[NumberRoom], m[NumberRoom], e[NumberRoom];
+  const char* index_end = std::to_chars(index, index + NumberRoom, ++rows_).ptr;
+  const double model_at_x = model(r.x);
+  const auto error = relative_error(r, model_at_x);
+  const char* error_end = e;
+  if (error) {
+    statistics_.add_error(*error);
+    error_end = put_scientific(e, *error);
+  }
+  put_row(out_, view(index, index_end), view(x, put_shortest(x, r.x)),
+          view(y, put_scientific(y, r.y)), view(m, put_scientific(m, model_at_x)),
+          view(e, error_end));
 }
+
+void TableWriter::finish() {
+  const Summary s = statistics_.summary(rows_);
+  out_.append("\nrecords: " + std::to_string(s.records) + "\n");
+  if (s.with_error == 0) {
+    out_.append("relative error: none defined (the model is 0 at every record)\n");
+    return;
+  }
+  out_.append("relative error over the " + std::to_string(s.with_error) + " of " +
+              std::to_string(s.records) + " records where the model is not 0:\n");
+  put_statistic(out_, "  mean:                ", s.mean);
+  put_statistic(out_, "  population variance: ", s.variance);
+}
+
+CsvWriter::CsvWriter(OutputBuffer& out) : out_(out) { out_.append("x,y\n"); }
+
+void CsvWriter::row(const Record& r) {
+  char line[2 * NumberRoom + 2];
+  char* at = put_shortest(line, r.x);
+  *at++ = ',';
+  at = put_shortest(at, r.y);
+  *at++ = '\n';
+  out_.append(view(line, at));
+}
+
+namespace {
+
+template <class Writer>
+std::string format_all(std::span<const Record> records) {
+  StringSink sink;
+  OutputBuffer out(sink, 0, 1 << 16);
+  Writer writer(out);
+  for (const Record& r : records) writer.row(r);
+  if constexpr (requires { writer.finish(); }) writer.finish();
+  out.flush();
+  return sink.text;
+}
+
+}  // namespace
+
+std::string format_table(std::span<const Record> records) { return format_all<TableWriter>(records); }
+std::string format_csv(std::span<const Record> records) { return format_all<CsvWriter>(records); }
 
 }  // namespace dtaview

@@ -1,9 +1,11 @@
-// What dtaview prints on standard output: the table (default) or CSV.
+// What dtaview prints on standard output: the table (default) or CSV, a row at a time.
 #pragma once
 
 #include <span>
 #include <string>
 
+#include "src/analysis.h"
+#include "src/output_buffer.h"
 #include "src/records.h"
 
 namespace dtaview {
@@ -13,17 +15,44 @@ namespace dtaview {
 // that every processor prints the same text.
 double unsigned_nan(double v);
 
-// The shortest decimal that reads back to the same bits ("-0", "0.1", "5e-324").
-std::string shortest(double v);
+// Room for any number below, e.g. "-2.2250738585072014e-308" (24) or
+// "-1.23456789012345E-308" (22).
+inline constexpr std::size_t NumberRoom = 32;
 
-// 15 significant digits, as in "-1.23456789012345E-03".
+// The shortest decimal that reads back to the same bits ("-0", "0.1", "5e-324"), written
+// at `at`; the end of the text.
+char* put_shortest(char* at, double v);
+// 15 significant digits, as in "-1.23456789012345E-03" (C's %.14E).
+char* put_scientific(char* at, double v);
+
+std::string shortest(double v);
 std::string scientific(double v);
 
 // One row per record (index from 1, x, y, model, relative error), then the record count
 // and the mean and population variance of the relative errors.
-std::string format_table(std::span<const Record> records);
+class TableWriter {
+ public:
+  explicit TableWriter(OutputBuffer& out);  // writes the header
+  void row(const Record& r);
+  void finish();  // the summary
+
+ private:
+  OutputBuffer& out_;
+  std::uint64_t rows_ = 0;
+  ErrorStatistics statistics_;
+};
 
 // "x,y" header, then one line per record in shortest round-trip form.
+class CsvWriter {
+ public:
+  explicit CsvWriter(OutputBuffer& out);
+  void row(const Record& r);
+
+ private:
+  OutputBuffer& out_;
+};
+
+std::string format_table(std::span<const Record> records);
 std::string format_csv(std::span<const Record> records);
 
 }  // namespace dtaview

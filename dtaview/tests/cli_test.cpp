@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,17 @@ namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
 const std::vector<Record> Good = {{-0.5, -1.4}, {0, 0}, {3, 1.5}};
+
+struct RunResult {
+  int status;
+  std::string out, err;
+};
+
+RunResult run_cli(const Args& args, std::optional<platform::FileInfo> out_info = std::nullopt) {
+  StringSink out, err;
+  const int status = run(args, {out, err, out_info});
+  return {status, out.text, err.text};
+}
 const std::string UsageLine =
     "usage: dtaview [--csv] [--svg OUT.svg] [FILE]\n"
     "       dtaview --seed [FILE]\n";
@@ -33,7 +45,7 @@ class UsageErrors : public ::testing::TestWithParam<UsageCase> {};
 
 // Judged before any file is opened: none of these names exists.
 TEST_P(UsageErrors, ExitTwoWithTheProblemAndTheUsageLine) {
-  const RunResult r = run(GetParam().args);
+  const RunResult r = run_cli(GetParam().args);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, std::string("dtaview: ") + GetParam().message + "\n" + UsageLine);
@@ -56,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Cli, HelpAndVersionGoToStandardOutput) {
   for (const char* flag : {"--help", "-h"}) {
-    const RunResult r = run({flag});
+    const RunResult r = run_cli({flag});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(r.out.starts_with(UsageLine)) << r.out;
@@ -64,7 +76,7 @@ TEST(Cli, HelpAndVersionGoToStandardOutput) {
       EXPECT_NE(r.out.find(mentioned), std::string::npos) << mentioned;
     }
   }
-  const RunResult v = run({"--version"});
+  const RunResult v = run_cli({"--version"});
   EXPECT_EQ(v.status, 0);
   EXPECT_EQ(v.out, "dtaview 1.0.0\n");
   EXPECT_EQ(v.err, "");
@@ -91,7 +103,7 @@ TEST_P(BadInputs, ExitOneNamingTheFileAndWriteNothing) {
   }
   const std::string svg = dir.file("out.svg");
   for (const Args& args : {Args{path}, Args{"--csv", path}, Args{"--svg", svg, path}}) {
-    const RunResult r = run(args);
+    const RunResult r = run_cli(args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "dtaview: " + path + ": " + GetParam().message + "\n");
@@ -125,13 +137,13 @@ TEST(Cli, PrintsTableOrCsvAndWritesThePlot) {
   const std::string path = dir.file("good.dta"), svg = dir.file("plot.svg");
   fixture::write_records(path, Good);
 
-  const RunResult table = run({path});
+  const RunResult table = run_cli({path});
   EXPECT_EQ(table.status, 0);
   EXPECT_EQ(table.err, "");
   EXPECT_EQ(table.out, format_table(Good));
 
   fixture::write_bytes(svg, {'o', 'l', 'd'});  // an earlier plot is replaced whole
-  const RunResult both = run({"--svg", svg, "--csv", path});
+  const RunResult both = run_cli({"--svg", svg, "--csv", path});
   EXPECT_EQ(both.status, 0);
   EXPECT_EQ(both.err, "");
   EXPECT_EQ(both.out, format_csv(Good));
@@ -148,7 +160,7 @@ TEST(Cli, ReportsAPlotThatCannotBeWrittenAndPrintsNothing) {
   const std::string path = dir.file("good.dta");
   fixture::write_records(path, Good);
   const std::string unwritable = dir.file("no/such/dir/plot.svg");
-  const RunResult r = run({"--svg=" + unwritable, path});
+  const RunResult r = run_cli({"--svg=" + unwritable, path});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "dtaview: " + unwritable + ": cannot create: No such file or directory\n");
@@ -161,7 +173,7 @@ TEST(Cli, RefusesToPlotOverTheDataFile) {
   const std::string before = fixture::read_text(path);
   // The same file under another spelling.
   const std::string alias = dir.path().string() + "/./good.dta";
-  const RunResult r = run({"--svg", alias, path});
+  const RunResult r = run_cli({"--svg", alias, path});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "dtaview: " + alias + ": is the data file itself; not overwriting it with the plot\n");
@@ -182,20 +194,20 @@ class InDirectory : public ::testing::Test {
 
 TEST_F(InDirectory, ReadsTestDtaByDefault) {
   fixture::write_records("TEST.DTA", Good);
-  const RunResult r = run({});
+  const RunResult r = run_cli({});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, format_table(Good));
 
   fs::remove("TEST.DTA");
-  EXPECT_EQ(run({}).err, "dtaview: TEST.DTA: cannot open: No such file or directory\n");
+  EXPECT_EQ(run_cli({}).err, "dtaview: TEST.DTA: cannot open: No such file or directory\n");
 }
 
 TEST_F(InDirectory, DoubleDashEndsTheOptions) {
   fixture::write_records("--csv", Good);
   fixture::write_records("-", {{1, 1.4}});
-  EXPECT_EQ(run({"--", "--csv"}).out, format_table(Good));
-  EXPECT_EQ(run({"--csv", "--", "-"}).out, "x,y\n1,1.4\n");
-  EXPECT_EQ(run({"-"}).out, format_table(std::vector<Record>{{1, 1.4}}));  // "-" is a name
+  EXPECT_EQ(run_cli({"--", "--csv"}).out, format_table(Good));
+  EXPECT_EQ(run_cli({"--csv", "--", "-"}).out, "x,y\n1,1.4\n");
+  EXPECT_EQ(run_cli({"-"}).out, format_table(std::vector<Record>{{1, 1.4}}));  // "-" is a name
 }
 
 }  // namespace

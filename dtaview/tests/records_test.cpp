@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "src/platform.h"
 #include "tests/test_files.h"
 
 namespace dtaview {
@@ -93,20 +95,88 @@ INSTANTIATE_TEST_SUITE_P(
                 "record 1 (counting from 1): x is NaN"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ReadFile, ReadsEveryByteOfAFileLongerThanOneBuffer) {
+// Pipes deliver a stream in pieces of any size: the records must not depend on where
+// the cuts fall, and a record split across pieces is whole again.
+TEST(RecordReader, GivesTheSameRecordsWhereverTheStreamIsCut) {
+  const Bytes all = le({One, Two, 0x8000000000000000, 0x0000000000000001,
+                        0x3FB999999999999A, 0x7FEFFFFFFFFFFFFF, Two, One});
+  const Decoded whole = decode_records(all);
+  ASSERT_TRUE(whole.ok());
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{15},
+                                  std::size_t{16}, std::size_t{17}, std::size_t{40}}) {
+    RecordReader reader;
+    std::vector<Record> got;
+    for (std::size_t at = 0; at < all.size(); at += piece) {
+      const std::size_t n = std::min(piece, all.size() - at);
+      ASSERT_TRUE(reader.feed(std::span(all.data() + at, n), [&](const Record& r) { got.push_back(r); }));
+    }
+    ASSERT_TRUE(reader.finish()) << reader.error();
+    EXPECT_EQ(encode_records(got), all) << "pieces of " << piece;
+    EXPECT_EQ(reader.records(), 4u);
+  }
+}
+
+// The messages a stream gets when it is not known to be a file of a given size: found
+// where they happen, the records before them already handed on.
+TEST(RecordReader, StopsAtTheFirstBadRecordAndJudgesTheEnd) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::size_t handed_on;
+    const char* message;  // from feed, or else from finish
+  };
+  const Case cases[] = {
+      {"Empty", {}, 0, "file is empty (0 bytes); expected 16-byte records"},
+      {"NaNInThird", le({One, One, Two, Two, One, QuietNaN, One, One}), 2,
+       "record 3 (counting from 1): y is NaN"},
+      {"RaggedEnd", [] { Bytes b = le({One, Two}); b.push_back(7); return b; }(), 1,
+       "size 17 bytes is not a whole number of 16-byte records "
+       "(1 whole record and 1 byte left over)"},
+  };
+  for (const Case& c : cases) {
+    RecordReader reader;
+    std::size_t handed_on = 0;
+    const auto count = [&](const Record&) { ++handed_on; };
+    bool fed = true;
+    for (std::size_t at = 0; fed && at < c.bytes.size(); at += 5) {
+      fed = reader.feed(std::span(c.bytes.data() + at, std::min<std::size_t>(5, c.bytes.size() - at)), count);
+    }
+    if (fed) {
+      EXPECT_FALSE(reader.finish()) << c.name;
+    }
+    EXPECT_EQ(reader.error(), c.message) << c.name;
+    EXPECT_EQ(handed_on, c.handed_on) << c.name;
+  }
+}
+
+TEST(InputFile, ReadsEveryByteOfAFileLongerThanOneRead) {
   fixture::TempDir dir;
   Bytes big(200'003);
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<unsigned char>(i * 7 + i / 251);
   fixture::write_bytes(dir.file("big"), big);
-  const FileImage image = read_file(dir.file("big"));
-  ASSERT_TRUE(image.ok()) << image.error;
-  EXPECT_EQ(image.bytes, big);
+  platform::InputFile file;
+  ASSERT_EQ(file.open(dir.file("big")), "");
+  EXPECT_EQ(file.info().kind, platform::FileKind::regular);
+  EXPECT_EQ(file.info().size, big.size());
+  Bytes got, buffer(65536);
+  for (;;) {
+    const platform::InputFile::Read r = file.read(buffer);
+    ASSERT_EQ(r.error, "");
+    if (r.count == 0) break;
+    got.insert(got.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(r.count));
+  }
+  EXPECT_EQ(got, big);
 }
 
-TEST(ReadFile, ReportsWhyAFileCannotBeRead) {
+TEST(InputFile, ReportsWhyAFileCannotBeRead) {
   fixture::TempDir dir;
-  EXPECT_EQ(read_file(dir.file("absent")).error, "cannot open: No such file or directory");
-  EXPECT_EQ(read_file(dir.path().string()).error, "read error: Is a directory");
+  platform::InputFile absent, directory;
+  EXPECT_EQ(absent.open(dir.file("absent")), "No such file or directory");
+  // A directory opens, and fails at the first read.
+  ASSERT_EQ(directory.open(dir.path().string()), "");
+  EXPECT_EQ(directory.info().kind, platform::FileKind::directory);
+  Bytes buffer(16);
+  EXPECT_EQ(directory.read(buffer).error, "Is a directory");
 }
 
 }  // namespace

@@ -1,0 +1,118 @@
+// The operating system as dtaview uses it: the data file, the standard streams, and the
+// plot's directory and temporary file. platform_posix.cpp implements it; nothing else in
+// dtaview calls the system directly, so another system needs only another implementation
+// of this header. Every failure is reported as the system's reason, e.g. "Permission
+// denied"; an empty string means success.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace dtaview::platform {
+
+// One file on one device, whatever name reaches it.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+enum class FileKind {
+  absent,  // no such name
+  regular,
+  directory,
+  symbolic_link,
+  character_device,
+  block_device,
+  fifo,
+  socket,
+  other,
+};
+
+struct FileInfo {
+  FileKind kind = FileKind::absent;
+  FileId id{};
+  std::uint64_t size = 0;  // regular files only
+};
+
+// What a name is, a final symbolic link not followed. A missing name (its directory
+// missing too) is FileKind::absent, not an error.
+struct NameInfo {
+  FileInfo info;
+  std::string error;
+};
+NameInfo inspect(const std::string& path);
+
+// Puts placeholders on closed standard handles, so no file opened later takes their
+// place; a closed standard output stays closed as far as writes are concerned (they
+// fail). Called once, first thing.
+void reserve_standard_handles();
+
+// What standard output is; none when it was closed or cannot be examined.
+std::optional<FileInfo> standard_output_info();
+
+// Writes all of bytes, retrying after interruptions; empty or the reason.
+std::string write_standard_output(std::span<const char> bytes);
+void write_standard_error(std::span<const char> bytes);  // best effort
+
+// A file opened for reading.
+class InputFile {
+ public:
+  InputFile() = default;
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  std::string open(const std::string& path);
+  const FileInfo& info() const { return info_; }
+
+  struct Read {
+    std::size_t count = 0;  // 0 at the end of the file
+    std::string error;
+  };
+  Read read(std::span<unsigned char> buffer);
+
+ private:
+  std::intptr_t handle_ = -1;
+  FileInfo info_;
+};
+
+// A new file written beside a target and renamed over it: the target is never opened,
+// and the new file is created under a fresh unique name, exclusively, so no existing
+// name or planted link is written through. Until commit() the new file is removed by
+// discard(), by the destructor, and if a termination signal ends the process.
+// At most one exists at a time.
+class ReplacementFile {
+ public:
+  ReplacementFile() = default;
+  ~ReplacementFile();
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  // Opens the target's directory and checks that this process may create files in it.
+  // Nothing is created.
+  std::string prepare(const std::string& target);
+  // What the target's name is now, looked up in the prepared directory.
+  NameInfo target() const;
+
+  std::string create();
+  std::string write(std::span<const char> bytes);
+  std::string close();  // reports a delayed write error
+  // Renames the closed file over the target's name, after checking that the name it
+  // was created under still holds it.
+  std::string commit();
+  void discard();
+
+ private:
+  std::intptr_t directory_ = -1;
+  std::intptr_t handle_ = -1;
+  std::string base_;  // the target's last component
+  std::string temporary_;
+  FileId temporary_id_{};
+  bool created_ = false;
+};
+
+}  // namespace dtaview::platform
