@@ -24,13 +24,32 @@ std::optional<double> relative_error(const Record& r, double model_at_x) {
 
 std::optional<double> relative_error(const Record& r) { return relative_error(r, model(r.x)); }
 
+namespace {
+
+// sum + low += v, the rounding error of the addition kept in low (Neumaier).
+void add_compensated(double& sum, double& low, double v) {
+  const double t = sum + v;
+  low += std::abs(sum) >= std::abs(v) ? (sum - t) + v : (v - t) + sum;
+  sum = t;
+}
+
+}  // namespace
+
+void ErrorStatistics::add_error(double e) {
+  ++count_;
+  const double before = (e - mean_) - mean_low_;
+  add_compensated(mean_, mean_low_, before / static_cast<double>(count_));
+  const double after = (e - mean_) - mean_low_;
+  add_compensated(squares_, squares_low_, before * after);
+}
+
 Summary ErrorStatistics::summary(std::uint64_t records) const {
   Summary s;
   s.records = records;
   s.with_error = count_;
   if (count_ > 0) {
-    s.mean = mean_;
-    s.variance = squares_ / static_cast<double>(count_);
+    s.mean = mean_ + mean_low_;
+    s.variance = (squares_ + squares_low_) / static_cast<double>(count_);
   }
   return s;
 }

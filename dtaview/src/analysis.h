@@ -29,23 +29,20 @@ struct Summary {
 
 // The mean and population variance in one pass, in constant memory: Welford's update,
 // which never subtracts a squared mean from a mean square (the spread is small against
-// the values, so that would throw away digits). Plain double arithmetic, so the figures
-// are the same on every machine.
+// the values, so that would throw away digits), with the running mean and the sum of
+// squared deviations each carried as a pair of doubles (compensated sums), so rounding
+// does not pile up over millions of records. Plain double arithmetic, so the figures are
+// the same on every machine.
 class ErrorStatistics {
  public:
-  void add_error(double e) {
-    ++count_;
-    const double delta = e - mean_;
-    mean_ += delta / static_cast<double>(count_);
-    squares_ += delta * (e - mean_);
-  }
+  void add_error(double e);
   // The figures over a file of `records` records.
   Summary summary(std::uint64_t records) const;
 
  private:
   std::uint64_t count_ = 0;
-  double mean_ = 0;
-  double squares_ = 0;  // sum of squared deviations from the running mean
+  double mean_ = 0, mean_low_ = 0;        // the running mean is mean_ + mean_low_
+  double squares_ = 0, squares_low_ = 0;  // sum of squared deviations, likewise
 };
 
 Summary summarize(std::span<const Record> records);

@@ -52,6 +52,33 @@ TEST(Summarize, HasNoErrorsWhenEveryModelIsZero) {
   EXPECT_EQ(s.with_error, 0u);
 }
 
+// A spread of 10^-7 round a mean of 0.05: the mean square and the squared mean agree in
+// their first 10 digits, so forming the variance from them would keep almost none; the
+// compensated one-pass update keeps them, as a two-pass reference shows (plain Welford
+// drifts by 10^-12 in the mean and 10^-6 in the variance here).
+TEST(ErrorStatistics, KeepsTheVarianceOfATinySpreadRoundALargeMean) {
+  const std::size_t n = 100'000;
+  std::vector<double> errors;
+  for (std::size_t k = 0; k < n; ++k) errors.push_back(0.05 + static_cast<double>(k) * 1e-12);
+  ErrorStatistics statistics;
+  double sum = 0;
+  for (const double e : errors) {
+    statistics.add_error(e);
+    sum += e;
+  }
+  const double mean = sum / static_cast<double>(n);
+  double squares = 0;
+  for (const double e : errors) squares += (e - mean) * (e - mean);
+  const double variance = squares / static_cast<double>(n);
+  ASSERT_NEAR(variance, 1e-24 * (static_cast<double>(n) * static_cast<double>(n) - 1) / 12, 1e-6 * variance);
+
+  const Summary s = statistics.summary(n + 3);
+  EXPECT_EQ(s.records, n + 3);
+  EXPECT_EQ(s.with_error, n);
+  EXPECT_NEAR(s.mean, mean, 1e-16);
+  EXPECT_NEAR(s.variance, variance, 1e-12 * variance);
+}
+
 // The point of the figures: from the file alone they give back the statistics of the
 // errors that made it, to the rounding of y.
 TEST(Summarize, RecoversTheErrorsBehindGeneratedData) {

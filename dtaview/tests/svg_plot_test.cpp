@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "src/analysis.h"
+#include "tests/svg_check.h"
 #include "tests/test_files.h"
 #include "tools/sample_data.h"
 
@@ -98,16 +99,29 @@ TEST(PlanPlot, RoundsTheSampleOutToWholeTicks) {
   EXPECT_EQ(f.y.step, 0.5);
 }
 
-TEST(PlanPlot, CoversEveryRecordAndTheBandWhateverTheData) {
+// Valid files at the edges of the doubles, each of which once gave NaN, infinite or
+// out-of-frame coordinates.
+std::vector<std::vector<Record>> extreme_files() {
   const double big = std::numeric_limits<double>::max();
-  const std::vector<std::vector<Record>> cases = {
-      {{3, 1.5}},                         // one record
-      {{0, 0}},                           // one record where everything is 0
-      {{-4, -200}, {-3, 7}},              // far outside the band
-      {{1e-310, 2e-310}, {3e-310, 1e-310}},  // subnormal
-      {{-big, big}, {big, -big}},         // the ends of the doubles
+  return {
+      {{3, 1.5}},                              // one record
+      {{0, 0}},                                // one record where everything is 0
+      {{-4, -200}, {-3, 7}},                   // far outside the band
+      {{1e-310, 2e-310}, {3e-310, 1e-310}},    // subnormal
+      {{-big, big}, {big, -big}},              // the ends of the doubles
+      {{big, big}},
+      {{0, 5e-324}},                           // the smallest subnormal alone
+      {{-5e-324, 5e-324}, {5e-324, -5e-324}},
+      {{-1.7e308, 0}},                         // padding it overflows
+      {{100, 1}, {std::nextafter(100.0, 200.0), 1}},  // x one unit in the last place apart
+      {{0, 1e-300}},                           // the model curve 10^300 frames away
+      {{9.7e-101, 1}, {std::nextafter(9.7e-101, 1.0), 1}},
+      {{1e300, 1e-300}, {-1e-300, -1e300}},
   };
-  for (const auto& records : cases) {
+}
+
+TEST(PlanPlot, CoversEveryRecordAndTheBandWhateverTheData) {
+  for (const auto& records : extreme_files()) {
     const PlotFrame f = plan_plot(records);
     for (const Axis& a : {f.x, f.y}) {
       EXPECT_TRUE(std::isfinite(a.lo) && std::isfinite(a.hi) && a.lo < a.hi) << a.lo << " " << a.hi;
@@ -170,6 +184,28 @@ TEST(RenderSvg, TitleNamesTheFileWhateverBytesItsNameHas) {
             std::string::npos);
   Image image;
   ASSERT_NO_FATAL_FAILURE(render(svg, image));  // a renderer takes only well-formed XML
+}
+
+TEST(RenderSvg, EveryCoordinateIsFiniteAndInsideTheFrameForExtremeFiles) {
+  for (const auto& records : extreme_files()) {
+    const std::string svg = render_svg(records, "extreme.dta");
+    EXPECT_EQ(check::coordinates(svg, plan_plot(records)), "")
+        << records.size() << " records from (" << records[0].x << ", " << records[0].y << ")";
+  }
+}
+
+// Ticks a few units in the last place apart still read as different numbers.
+TEST(RenderSvg, TickLabelsStayDistinctOnANarrowAxis) {
+  const std::vector<Record> records = {{100, 1}, {std::nextafter(100.0, 200.0), 1}};
+  const std::string svg = render_svg(records, "narrow.dta");
+  std::vector<std::string> labels;
+  for (std::size_t at = svg.find("text-anchor=\"middle\">"); at != std::string::npos;
+       at = svg.find("text-anchor=\"middle\">", at + 1)) {
+    const std::size_t start = svg.find('>', at) + 1;
+    labels.push_back(svg.substr(start, svg.find('<', start) - start));
+  }
+  ASSERT_GE(labels.size(), 2u);
+  for (std::size_t i = 1; i < labels.size(); ++i) EXPECT_NE(labels[i], labels[i - 1]) << labels[i];
 }
 
 TEST(RenderSvg, StaysFiniteAtTheEndsOfTheDoubles) {

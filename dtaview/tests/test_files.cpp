@@ -42,9 +42,14 @@ double from_bits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
 
 std::string quoted(const std::string& path) {
   std::string out = "'";
-  out += path;
-  out += "'";
-  return out;
+  for (const char c : path) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
 }
 
 int shell(const std::string& command) {

@@ -31,7 +31,7 @@ std::string read_text(const std::string& path);
 // A double from its bit pattern, so fixtures can hold exact and non-finite values.
 double from_bits(std::uint64_t bits);
 
-// A path as one shell word (temporary paths hold no single quote).
+// A path as one shell word.
 std::string quoted(const std::string& path);
 
 // Runs a shell command line; the exit status, or -1 if it did not exit normally.

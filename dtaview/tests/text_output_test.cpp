@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <random>
+#include <cstdio>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,6 +72,37 @@ TEST(Scientific, ShowsFifteenSignificantDigits) {
   EXPECT_EQ(scientific(-0.001875), "-1.87500000000000E-03");
   EXPECT_EQ(scientific(1.0 / 3), "3.33333333333333E-01");
   EXPECT_EQ(scientific(1e-300), "1.00000000000000E-300");
+}
+
+// The table's numbers are C's %.14E: the same text, held against printf itself over
+// random bit patterns, both ends of the doubles, and exact decimal ties at the 16th digit
+// (which both must round to even).
+TEST(Scientific, IsTheTextOfPrintfsPercentPoint14E) {
+  using fixture::from_bits;
+  std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.5, 9.999999999999995, 99999999999999.95,
+                                std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+                                std::numeric_limits<double>::denorm_min(), from_bits(0x000FFFFFFFFFFFFF),
+                                -1.87500000000000e-03, 1e-300, 1e300, 1e-5, 1e100};
+  std::mt19937_64 engine(20240601);
+  while (values.size() < 600'000) {
+    const double v = from_bits(engine());
+    if (std::isfinite(v)) values.push_back(v);
+  }
+  for (int i = 0; i < 100'000; ++i) {
+    const double tie = static_cast<double>((engine() % 900'000'000'000'000 + 100'000'000'000'000) * 10 + 5);
+    values.push_back(tie);
+    values.push_back(-tie / 1024);  // still exact, still a tie in decimal
+    values.push_back(static_cast<double>(engine() >> 11) * 0x1p-60);
+  }
+  std::size_t differ = 0;
+  for (const double v : values) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.14E", v);
+    if (scientific(v) != expected && ++differ <= 5) {
+      ADD_FAILURE() << std::hexfloat << v << ": " << scientific(v) << " against " << expected;
+    }
+  }
+  EXPECT_EQ(differ, 0u);
 }
 
 TEST(Table, HasARowPerRecordThenCountAndStatistics) {

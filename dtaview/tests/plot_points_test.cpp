@@ -1,0 +1,130 @@
+#include "src/plot_points.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <unordered_map>
+#include <vector>
+
+#include "src/analysis.h"
+#include "src/svg_plot.h"
+
+namespace dtaview {
+namespace {
+
+bool same(const Record& a, const Record& b) {
+  return std::bit_cast<std::uint64_t>(a.x) == std::bit_cast<std::uint64_t>(b.x) &&
+         std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y);
+}
+
+// A noisy band round the model with scattered outliers, and a range that keeps growing
+// (a far record every so often), so the grid coarsens many times.
+std::vector<Record> growing_cloud(std::size_t n, std::uint64_t seed) {
+  std::mt19937_64 engine(seed);
+  std::uniform_real_distribution<double> unit(0, 1);
+  std::vector<Record> records;
+  double reach = 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i % 50'000 == 49'999) reach *= 1.7;
+    const double x = (unit(engine) * 2 - 1) * reach;
+    double y = model(x) * (1 + (unit(engine) * 2 - 1) * ErrorBound);
+    if (i % 997 == 0) y = (unit(engine) * 2 - 1) * 4;
+    records.push_back({x, y});
+    if (i % 3 == 0) records.push_back({x, y});  // repeats
+  }
+  return records;
+}
+
+TEST(PlotPoints, KeepsEveryRecordInOrderUpToTheCap) {
+  const std::vector<Record> records = growing_cloud(1000, 1);
+  PlotPoints points;
+  for (const Record& r : records) points.add(r);
+  EXPECT_FALSE(points.thinned());
+  const std::vector<Record> drawn = points.drawn();
+  ASSERT_EQ(drawn.size(), records.size());
+  for (std::size_t i = 0; i < drawn.size(); ++i) EXPECT_TRUE(same(drawn[i], records[i])) << i;
+  EXPECT_EQ(points.extent().count, records.size());
+}
+
+// The promise to the user: a bounded number of points, the extremes drawn exactly, and
+// every record under 3.5 pixels across and up from the centre of a drawn point.
+TEST(PlotPoints, ThinsAHugeCloudWithoutLosingAnyPartOfIt) {
+  const std::vector<Record> records = growing_cloud(1'000'000, 2);
+  PlotPoints points;
+  for (const Record& r : records) points.add(r);
+  ASSERT_TRUE(points.thinned());
+  const std::vector<Record> drawn = points.drawn();
+  EXPECT_LE(drawn.size(), PlotPoints::Plot.cap + 4);
+
+  const Extent& e = points.extent();
+  EXPECT_EQ(e.count, records.size());
+  for (const auto& [value, is_x] : {std::pair{e.x_lo, true}, {e.x_hi, true}, {e.y_lo, false}, {e.y_hi, false}}) {
+    bool found = false;
+    for (const Record& d : drawn) found = found || (is_x ? d.x : d.y) == value;
+    EXPECT_TRUE(found) << "extreme " << value << " not drawn";
+  }
+
+  // Drawn points in buckets of 4 pixels; a record's neighbours lie in the 3 x 3 around it.
+  const PlotFrame f = plan_plot(e);
+  const auto pixel = [&](const Record& r) {
+    return std::pair{f.left + axis_fraction(r.x, f.x) * (f.right - f.left),
+                     f.bottom - axis_fraction(r.y, f.y) * (f.bottom - f.top)};
+  };
+  std::unordered_map<std::int64_t, std::vector<std::pair<double, double>>> buckets;
+  const auto key = [](double px, double py) {
+    return static_cast<std::int64_t>(std::floor(px / 4)) * 1000 + static_cast<std::int64_t>(std::floor(py / 4));
+  };
+  for (const Record& d : drawn) {
+    const auto [px, py] = pixel(d);
+    buckets[key(px, py)].push_back({px, py});
+  }
+  std::size_t stray = 0;
+  for (const Record& r : records) {
+    const auto [px, py] = pixel(r);
+    bool near = false;
+    for (int dx = -4; dx <= 4 && !near; dx += 4) {
+      for (int dy = -4; dy <= 4 && !near; dy += 4) {
+        const auto it = buckets.find(key(px + dx, py + dy));
+        if (it == buckets.end()) continue;
+        for (const auto& [qx, qy] : it->second) {
+          near = near || (std::abs(qx - px) < 3.5 && std::abs(qy - py) < 3.5);
+        }
+      }
+    }
+    if (!near) ++stray;
+  }
+  EXPECT_EQ(stray, 0u) << "records farther than 3.5 px from every drawn point";
+}
+
+// Each record shares its cell with a kept one, through many coarsenings, also on a small
+// grid and at the ends of the doubles.
+TEST(PlotPoints, EveryRecordSharesItsCellWithAKeptOne) {
+  const double big = std::numeric_limits<double>::max();
+  std::vector<std::vector<Record>> cases = {growing_cloud(20'000, 3)};
+  std::vector<Record> ends = growing_cloud(5'000, 4);
+  ends.insert(ends.begin() + 100, {{-big, big}, {big, -big}, {5e-324, -5e-324}});
+  cases.push_back(ends);
+  std::vector<Record> narrow;  // a range of a few units in the last place
+  const double ulp = std::nextafter(100.0, 200.0) - 100;
+  for (int i = 0; i < 5'000; ++i) narrow.push_back({100 + ulp * (i % 7), 1e-300 * (i % 5)});
+  cases.push_back(narrow);
+  for (const auto& records : cases) {
+    PlotPoints points({50, 6, 6});
+    for (const Record& r : records) points.add(r);
+    ASSERT_TRUE(points.thinned());
+    EXPECT_LE(points.drawn().size(), 54u);
+    for (const Record& r : records) ASSERT_TRUE(points.covered(r)) << r.x << ", " << r.y;
+  }
+}
+
+TEST(PlotPoints, RefusesAShapeThatCouldNotThin) {
+  EXPECT_THROW(PlotPoints({36, 6, 6}), std::invalid_argument);
+  EXPECT_NO_THROW(PlotPoints({37, 6, 6}));
+}
+
+}  // namespace
+}  // namespace dtaview
