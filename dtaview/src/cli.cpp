@@ -56,6 +56,13 @@ int fail(const Streams& s, const std::string& name, const std::string& what) {
   return ExitFailure;
 }
 
+// Once output has begun, a failure still ends it at a whole line: what was built before
+// the failure is passed on first. Output still held back is dropped.
+int fail_after(OutputBuffer& out, const Streams& s, const std::string& name, const std::string& what) {
+  if (out.started()) out.flush();
+  return fail(s, name, what);
+}
+
 int output_failed(const Streams& s, const std::string& why) {
   say(s.err, "dtaview: write error on standard output: " + why + "\n");
   return ExitFailure;
@@ -213,19 +220,19 @@ int run(const std::vector<std::string>& args, const Streams& s) {
   std::vector<unsigned char> buffer(Block);
   for (;;) {
     const platform::InputFile::Read got = input.read(buffer);
-    if (!got.error.empty()) return fail(s, o.file, "read error: " + got.error);
+    if (!got.error.empty()) return fail_after(out, s, o.file, "read error: " + got.error);
     if (got.count == 0) break;
-    if (!reader.feed(std::span(buffer.data(), got.count), each)) return fail(s, o.file, reader.error());
+    if (!reader.feed(std::span(buffer.data(), got.count), each)) return fail_after(out, s, o.file, reader.error());
     if (out.failed()) return output_failed(s, out.error());
   }
-  if (!reader.finish()) return fail(s, o.file, reader.error());
+  if (!reader.finish()) return fail_after(out, s, o.file, reader.error());
   if (table) table->finish();
 
   // 3. The plot into its temporary file, then the rest of standard output, and only
   // when both are whole, the plot into place.
   if (o.svg) {
     if (std::string why = write_plot(plot_file, *points, o.file); !why.empty()) {
-      return fail(s, *o.svg, why);
+      return fail_after(out, s, *o.svg, why);
     }
   }
   if (!out.flush()) return output_failed(s, out.error());
@@ -233,9 +240,7 @@ int run(const std::vector<std::string>& args, const Streams& s) {
     if (std::string why = refusal(plot_file.target(), data, s.out_info); !why.empty()) {
       return fail(s, *o.svg, why);
     }
-    if (std::string why = plot_file.commit(); !why.empty()) {
-      return fail(s, *o.svg, "cannot create: " + why);
-    }
+    if (std::string why = plot_file.commit(); !why.empty()) return fail(s, *o.svg, "cannot create: " + why);
   }
   return ExitOk;
 }

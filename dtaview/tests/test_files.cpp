@@ -1,7 +1,9 @@
 #include "tests/test_files.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <fstream>
@@ -55,6 +57,65 @@ std::string quoted(const std::string& path) {
 int shell(const std::string& command) {
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Outcome run_line(const std::string& line, const std::string& directory) {
+  TempDir capture;
+  const int status = shell("cd " + quoted(directory) + " && ( " + line + " ) >" +
+                           quoted(capture.file("out")) + " 2>" + quoted(capture.file("err")) +
+                           " </dev/null");
+  return {status, read_text(capture.file("out")), read_text(capture.file("err"))};
+}
+
+namespace {
+
+std::string command_line(const std::string& program, const std::vector<std::string>& args) {
+  std::string line = quoted(program);
+  for (const std::string& a : args) line.append(" ").append(quoted(a));
+  return line;
+}
+
+}  // namespace
+
+std::string dtaview_line(const std::vector<std::string>& args) { return command_line(DTAVIEW_BINARY, args); }
+
+namespace {
+
+// A build tree may sit in a private directory: nobody runs a copy in a public one.
+const std::string& public_binary() {
+  static TempDir dir;
+  static const std::string copy = [] {
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all |
+                                                 std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                                 std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    const std::string path = dir.file("dtaview");
+    std::filesystem::copy_file(DTAVIEW_BINARY, path);
+    std::filesystem::permissions(path, std::filesystem::perms::all & ~std::filesystem::perms::group_write &
+                                           ~std::filesystem::perms::others_write);
+    return path;
+  }();
+  return copy;
+}
+
+}  // namespace
+
+std::string as_nobody(const std::string& line) {
+  return quoted(DTAVIEW_SETPRIV) + " --reuid nobody --regid nogroup --clear-groups " + line;
+}
+
+std::string nobody_dtaview_line(const std::vector<std::string>& args) {
+  return as_nobody(command_line(public_binary(), args));
+}
+
+bool is_root() { return ::geteuid() == 0; }
+
+std::vector<std::string> names_in(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace dtaview::fixture

@@ -37,4 +37,41 @@ std::string quoted(const std::string& path);
 // Runs a shell command line; the exit status, or -1 if it did not exit normally.
 int shell(const std::string& command);
 
+// What a shell command line left: its exit status (128 + N where signal N ended the
+// command, as the shell reports it) and what it wrote to standard output and error.
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+// Runs `line` with /bin/sh in `directory`, standard input from /dev/null and standard
+// output and error captured, unless the line sends them elsewhere itself.
+Outcome run_line(const std::string& line, const std::string& directory);
+
+// The real binary with its arguments, as a shell command line.
+std::string dtaview_line(const std::vector<std::string>& args);
+
+// The same as the unprivileged user nobody (group nogroup), from a copy of the binary
+// that any user may run; only root can become nobody.
+std::string nobody_dtaview_line(const std::vector<std::string>& args);
+// setpriv as nobody in front of any command line.
+std::string as_nobody(const std::string& line);
+bool is_root();
+
+// Where the tools are; empty when the build found none.
+inline constexpr const char* Strace = DTAVIEW_STRACE;
+inline constexpr const char* Setpriv = DTAVIEW_SETPRIV;
+inline constexpr const char* MissingTool = " not found: run scripts/install-test-tools.sh";
+
+// The names in a directory, sorted.
+std::vector<std::string> names_in(const std::string& directory);
+
+// Address-space limits and injected allocation failures mean nothing under the
+// sanitizers' own allocator.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool Sanitized = true;
+#else
+inline constexpr bool Sanitized = false;
+#endif
+
 }  // namespace dtaview::fixture

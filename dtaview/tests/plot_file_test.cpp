@@ -1,0 +1,331 @@
+// The plot file as the real binary writes it, in directories other users share, with
+// targets of every kind, racing runs, and outputs that fail.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/test_files.h"
+#include "tools/sample_data.h"
+
+namespace dtaview {
+namespace {
+
+namespace fs = std::filesystem;
+using fixture::dtaview_line;
+using fixture::quoted;
+using fixture::run_line;
+using Names = std::vector<std::string>;
+
+// What a name is, without following a link: kind, inode and, for a regular file or a
+// link, what it holds.
+std::string describe(const std::string& path) {
+  struct stat s {};
+  if (::lstat(path.c_str(), &s) != 0) return "absent";
+  std::string d = std::to_string(s.st_mode & S_IFMT) + " inode " + std::to_string(s.st_ino);
+  if (S_ISREG(s.st_mode)) d += " holding " + fixture::read_text(path);
+  if (S_ISLNK(s.st_mode)) d += " to " + fs::read_symlink(path).string();
+  return d;
+}
+
+// The directory as another user's files would find it: world-writable and sticky.
+void share(const fixture::TempDir& dir) {
+  fs::permissions(dir.path(), fs::perms::all | fs::perms::sticky_bit);
+}
+
+void write_sample(const std::string& path, std::uint64_t seed = 1) {
+  fixture::write_records(path, make_sample(seed).records);
+}
+
+// The plot dtaview makes of data.dta in a directory where nothing else is in the way.
+std::string clean_plot(const std::string& data_name, std::uint64_t seed = 1) {
+  fixture::TempDir clean;
+  write_sample(clean.file(data_name), seed);
+  const auto r = run_line(dtaview_line({"--svg", "plot.svg", data_name}), clean.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  return fixture::read_text(clean.file("plot.svg"));
+}
+
+// Names that the plot's temporary file once had, planted there by another user: none
+// is written through, opened, moved or removed.
+TEST(PlotFile, NamesPlantedBesideTheTargetChangeNothing) {
+  if (!fixture::is_root()) GTEST_SKIP() << "the other user is impersonated from root";
+  ASSERT_STRNE(fixture::Setpriv, "") << "setpriv" << fixture::MissingTool;
+  struct Case {
+    const char* name;
+    const char* plant;  // run as nobody in the shared directory; empty: none
+    const char* data;   // the data file's name
+  };
+  const Case cases[] = {
+      {"LinkToAnotherUsersFile", "ln -s \"$VICTIM\" plot.svg.dtaview-tmp", "data.dta"},
+      {"Fifo", "mkfifo plot.svg.dtaview-tmp", "data.dta"},
+      {"TheDataFileItself", "", "plot.svg.dtaview-tmp"},
+  };
+  fixture::TempDir private_dir;
+  const std::string victim = private_dir.file("secret");
+  fixture::write_bytes(victim, {'k', 'e', 'e', 'p'});
+  fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::TempDir dir;
+    share(dir);
+    write_sample(dir.file(c.data));
+    if (*c.plant != '\0') {
+      ASSERT_EQ(run_line("VICTIM=" + quoted(victim) + " " + fixture::as_nobody("sh -c " + quoted(c.plant)), dir.path()).status, 0);
+    }
+    const Names before = fixture::names_in(dir.path().string());
+    const std::string planted = describe(dir.file("plot.svg.dtaview-tmp"));
+    // A FIFO once held the run forever: a bounded wait.
+    const auto r = run_line("timeout 20 " + dtaview_line({"--svg", "plot.svg", c.data}), dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(fixture::read_text(dir.file("plot.svg")), clean_plot(c.data));
+    EXPECT_EQ(describe(dir.file("plot.svg.dtaview-tmp")), planted);
+    EXPECT_EQ(fixture::read_text(victim), "keep");
+    Names after = before;
+    after.push_back("plot.svg");
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(fixture::names_in(dir.path().string()), after);
+  }
+}
+
+// A random name cannot be planted in advance, so the create itself must refuse any
+// existing name: O_EXCL (which a link cannot get past) and O_NOFOLLOW, beside the target,
+// then a rename onto it.
+TEST(PlotFile, TheTemporaryFileIsCreatedExclusivelyBesideTheTarget) {
+  ASSERT_STRNE(fixture::Strace, "") << "strace" << fixture::MissingTool;
+  fixture::TempDir dir;
+  fs::create_directory(dir.file("out"));
+  write_sample(dir.file("data.dta"));
+  const auto r = run_line(quoted(fixture::Strace) + " -f -qq -e trace=openat,rename,renameat,renameat2 -o trace " +
+                              dtaview_line({"--svg", "out/plot.svg", "data.dta"}) + " >/dev/null",
+                          dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string trace = fixture::read_text(dir.file("trace"));
+  std::smatch created;
+  ASSERT_TRUE(std::regex_search(trace, created, std::regex(R"re(openat\((\d+), "(plot\.svg\.dtaview-[0-9a-f]{16})", ([A-Z_|]+), 0666\) = \d+)re")))
+      << trace;
+  const std::string flags = created[3];
+  for (const char* flag : {"O_CREAT", "O_EXCL", "O_NOFOLLOW", "O_WRONLY"}) {
+    EXPECT_NE(flags.find(flag), std::string::npos) << flag << " missing from " << flags;
+  }
+  EXPECT_NE(trace.find("renameat(" + created[1].str() + ", \"" + created[2].str() + "\", " +
+                       created[1].str() + ", \"plot.svg\") = 0"),
+            std::string::npos)
+      << trace;
+  EXPECT_EQ(fixture::names_in(dir.file("out")), Names{"plot.svg"});
+}
+
+// Runs racing for one target each put a whole plot of their own in place; the one that
+// stays is one run's plot, byte for byte.
+TEST(PlotFile, ConcurrentRunsEachPutAWholePlotInPlace) {
+  constexpr int Runs = 4;
+  fixture::TempDir dir;
+  std::vector<std::string> plots;
+  std::mt19937_64 engine(5);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  for (int i = 0; i < Runs; ++i) {
+    // Big enough (50 000 points, 2 MB of SVG) that the writes overlap.
+    std::vector<Record> records;
+    for (int k = 0; k < 50'000; ++k) records.push_back({unit(engine) * 10, unit(engine) * 2});
+    const std::string name = "data" + std::to_string(i) + ".dta";
+    fixture::write_records(dir.file(name), records);
+    const auto solo = run_line(dtaview_line({"--svg", "solo" + std::to_string(i) + ".svg", name}) + " >/dev/null", dir.path());
+    ASSERT_EQ(solo.status, 0) << solo.err;
+    plots.push_back(fixture::read_text(dir.file("solo" + std::to_string(i) + ".svg")));
+  }
+  for (int round = 0; round < 5; ++round) {
+    std::string line;
+    for (int i = 0; i < Runs; ++i) {
+      line += "{ " + dtaview_line({"--svg", "plot.svg", "data" + std::to_string(i) + ".dta"}) +
+              " >/dev/null; echo $? >status" + std::to_string(i) + "; } & ";
+    }
+    const auto r = run_line(line + "wait", dir.path());
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    for (int i = 0; i < Runs; ++i) {
+      EXPECT_EQ(fixture::read_text(dir.file("status" + std::to_string(i))), "0\n") << "run " << i;
+    }
+    const std::string plot = fixture::read_text(dir.file("plot.svg"));
+    EXPECT_NE(std::find(plots.begin(), plots.end(), plot), plots.end())
+        << "round " << round << ": not one run's plot (" << plot.size() << " bytes)";
+    for (const std::string& name : fixture::names_in(dir.path().string())) {
+      EXPECT_EQ(name.find("dtaview-"), std::string::npos) << "left behind: " << name;
+    }
+  }
+}
+
+// Ended by a signal or failing while the plot is being written: no temporary file and
+// no plot stay behind. A file size limit brings both on at that moment.
+TEST(PlotFile, AWriteCutShortLeavesNothingBehind) {
+  struct Case {
+    const char* name;
+    const char* prefix;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"KilledBySignal", "ulimit -f 16; ", 128 + SIGXFSZ, ""},
+      {"WriteFails", "trap '' XFSZ; ulimit -f 16; ", 1, "dtaview: plot.svg: write error: File too large\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::TempDir dir;
+    write_sample(dir.file("data.dta"));
+    const auto r = run_line(std::string(c.prefix) + dtaview_line({"--svg", "plot.svg", "data.dta"}) + " >/dev/null", dir.path());
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(fixture::names_in(dir.path().string()), Names{"data.dta"});
+  }
+}
+
+void make_socket(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  path.copy(address.sun_path, path.size());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+}
+
+// Only a regular file (or no file) is replaced. Anything else is left as it was, with
+// nothing printed and nothing created. A link is not followed: the name is what counts.
+TEST(PlotTarget, ARegularFileOrNothingElse) {
+  struct Case {
+    const char* name;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"fifo", "is a FIFO"},
+      {"socket", "is a socket"},
+      {"directory", "is a directory"},
+      {"device", "is a character device"},
+      {"link-to-a-file", "is a symbolic link"},
+      {"link-to-standard-output", "is a symbolic link"},
+      {"dangling-link", "is a symbolic link"},
+      {"link-to-a-directory", "is a symbolic link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::TempDir dir;
+    write_sample(dir.file("data.dta"));
+    fixture::write_bytes(dir.file("pointee"), {'o', 'l', 'd'});
+    const std::string target = dir.file(c.name);
+    const std::string kind = c.name;
+    if (kind == "fifo") {
+      ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0);
+    }
+    if (kind == "socket") make_socket(target);
+    if (kind == "directory") fs::create_directory(target);
+    if (kind == "device") {
+      if (!fixture::is_root()) continue;  // making a device node takes root
+      ASSERT_EQ(::mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);  // the null device
+    }
+    if (kind == "link-to-a-file") fs::create_symlink("pointee", target);
+    if (kind == "link-to-standard-output") fs::create_symlink("/proc/self/fd/1", target);
+    if (kind == "dangling-link") fs::create_symlink("nowhere", target);
+    if (kind == "link-to-a-directory") fs::create_symlink(".", target);
+    const std::string before = describe(target);
+    const Names names = fixture::names_in(dir.path().string());
+    const auto r = run_line(dtaview_line({"--svg", c.name, "data.dta"}), dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "dtaview: " + std::string(c.name) + ": " + c.message + "; not replacing it with the plot\n");
+    EXPECT_EQ(describe(target), before);
+    EXPECT_EQ(fixture::read_text(dir.file("pointee")), "old");
+    EXPECT_EQ(fixture::names_in(dir.path().string()), names);
+  }
+}
+
+// The same file under another name, judged by device and inode: neither standard output
+// nor the data file is overwritten, and nothing is printed.
+TEST(PlotTarget, NeitherStandardOutputNorTheDataFile) {
+  struct Case {
+    const char* name;
+    const char* line_end;  // after the arguments
+    std::vector<std::string> args;
+    const char* file;  // the file that must be unchanged
+    const char* message;
+  };
+  const Case cases[] = {
+      {"StandardOutput", " > plot.svg", {"--svg", "plot.svg", "data.dta"}, "plot.svg",
+       "dtaview: plot.svg: is standard output; not overwriting it with the plot\n"},
+      {"StandardOutputAppendedToALink", " >> alias.svg", {"--svg", "plot.svg", "data.dta"}, "plot.svg",
+       "dtaview: plot.svg: is standard output; not overwriting it with the plot\n"},
+      {"DataFileByAHardLink", "", {"--svg", "alias.dta", "data.dta"}, "data.dta",
+       "dtaview: alias.dta: is the data file itself; not overwriting it with the plot\n"},
+      {"DataFileAsStandardOutput", " >> data.dta", {"data.dta"}, "data.dta",
+       "dtaview: data.dta: is also standard output; not reading it while writing to it\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::TempDir dir;
+    write_sample(dir.file("data.dta"));
+    fixture::write_bytes(dir.file("plot.svg"), {'o', 'l', 'd'});
+    fs::create_hard_link(dir.file("plot.svg"), dir.file("alias.svg"));
+    fs::create_hard_link(dir.file("data.dta"), dir.file("alias.dta"));
+    const std::string kept = std::string(c.line_end) == " > plot.svg" ? "" : fixture::read_text(dir.file(c.file));
+    const auto r = run_line(dtaview_line(c.args) + c.line_end, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(fixture::read_text(dir.file(c.file)), kept);
+    EXPECT_EQ(fixture::names_in(dir.path().string()), (Names{"alias.dta", "alias.svg", "data.dta", "plot.svg"}));
+  }
+}
+
+// The plot goes in place only after standard output has taken everything: a full or
+// closed output leaves neither a plot nor a temporary file, also when the output was
+// already streaming (more than the 1 MiB held back).
+TEST(PlotFile, NoPlotWhenStandardOutputFails) {
+  struct Case {
+    const char* name;
+    const char* redirect;
+    const char* reason;
+  };
+  const Case cases[] = {{"Full", " >/dev/full", "No space left on device"},
+                        {"Closed", " >&-", "Bad file descriptor"}};
+  for (const std::size_t records : {std::size_t{41}, std::size_t{30'000}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(records) + " records");
+      fixture::TempDir dir;
+      std::vector<Record> data;
+      for (std::size_t i = 0; i < records; ++i) data.push_back({static_cast<double>(i), 1.5});
+      fixture::write_records(dir.file("data.dta"), data);
+      const auto r = run_line(dtaview_line({"--svg", "plot.svg", "data.dta"}) + c.redirect, dir.path());
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, std::string("dtaview: write error on standard output: ") + c.reason + "\n");
+      EXPECT_EQ(fixture::names_in(dir.path().string()), Names{"data.dta"});
+    }
+  }
+}
+
+// Creating in a directory this user may not write to is found before anything is read
+// or printed, however long the table would be.
+TEST(PlotFile, AnUnwritableDirectoryIsFoundBeforeAnythingIsPrinted) {
+  if (!fixture::is_root()) GTEST_SKIP() << "the unprivileged user is impersonated from root";
+  ASSERT_STRNE(fixture::Setpriv, "") << "setpriv" << fixture::MissingTool;
+  fixture::TempDir dir;
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  std::vector<Record> data(30'000, Record{1, 1.5});
+  fixture::write_records(dir.file("data.dta"), data);
+  fs::permissions(dir.file("data.dta"), fs::perms::owner_read | fs::perms::others_read);
+  const auto r = run_line(fixture::nobody_dtaview_line({"--svg", "plot.svg", "data.dta"}), dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "dtaview: plot.svg: cannot create: Permission denied\n");
+  EXPECT_EQ(fixture::names_in(dir.path().string()), Names{"data.dta"});
+}
+
+}  // namespace
+}  // namespace dtaview
