@@ -18,6 +18,7 @@ set -eu
 # value counts leap seconds), from the time-zone data.
 # The install tests lint the manual pages with mandoc; the package test builds the
 # Debian package (CPack asks dpkg-shlibdeps for its dependencies) and runs lintian on it.
+# dtaview's fuzz targets are built by clang 14 with libFuzzer and the sanitizer runtimes.
 missing=""
 command -v rsvg-convert >/dev/null || missing="$missing librsvg2-bin"
 command -v strace >/dev/null || missing="$missing strace"
@@ -38,10 +39,11 @@ fi
 command -v mandoc >/dev/null || missing="$missing mandoc"
 command -v lintian >/dev/null || missing="$missing lintian"
 command -v dpkg-shlibdeps >/dev/null || missing="$missing dpkg-dev"
+command -v clang++-14 >/dev/null || missing="$missing clang-14"
 for zone in right/UTC right/Asia/Kolkata Asia/Kathmandu Pacific/Chatham America/St_Johns Etc/GMT-1; do
   [ -f "/usr/share/zoneinfo/$zone" ] || { missing="$missing tzdata"; break; }
 done
-for pkg in libpng-dev fonts-dejavu-core libgmp-dev libgtest-dev libbenchmark-dev; do
+for pkg in libpng-dev fonts-dejavu-core libgmp-dev libgtest-dev libbenchmark-dev libclang-rt-14-dev; do
   dpkg -s "$pkg" >/dev/null 2>&1 || missing="$missing $pkg"
 done
 if [ -n "$missing" ]; then

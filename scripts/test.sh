@@ -2,7 +2,8 @@
 # Builds and runs every test: the cross builds (each compared byte for byte with the
 # release build, under qemu or, for i386, directly; the i386 build also holds the software
 # unit against its x87 unit), the release build, the software extended type, then
-# address+undefined sanitizers.
+# address+undefined sanitizers, then dtaview's fuzz targets over their corpus and a
+# bounded number of new inputs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,3 +33,9 @@ for preset in release soft sanitize; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+
+# dtaview's own code is held to no warnings inside the preset (see dtaview/CMakeLists.txt).
+echo "== fuzz"
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$jobs"
+ctest --preset fuzz -j "$jobs"

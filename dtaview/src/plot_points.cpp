@@ -29,8 +29,12 @@ int fit_exponent(double lo, double hi, int cells) {
   return k;
 }
 
+// floor(v / 2^k), exactly: the scaling is exact unless the quotient is subnormal, and
+// then it lies in (-1, 1), where only the sign decides.
 std::int64_t index_at(double v, int k) {
-  return static_cast<std::int64_t>(std::floor(std::ldexp(v, -k)));
+  const double scaled = std::ldexp(v, -k);
+  if (v < 0 && scaled > -1) return -1;
+  return static_cast<std::int64_t>(std::floor(scaled));
 }
 
 std::uint64_t mix(std::uint64_t h) {
@@ -99,6 +103,13 @@ void PlotPoints::add(const Record& r) {
     kept_.push_back(r);
     if (kept_.size() == shape_.cap) regrid();
     return;
+  }
+  // A record far beyond the range the grid was laid for would give an index past 2^62:
+  // the grid is laid again, for the range that now holds it.
+  constexpr double IndexLimit = 0x1p62;
+  if (!(std::abs(std::ldexp(r.x, -x_exponent_)) < IndexLimit) ||
+      !(std::abs(std::ldexp(r.y, -y_exponent_)) < IndexLimit)) {
+    regrid();
   }
   const std::size_t slot = find(cell_of(r));
   if (slots_[slot] != 0) return;

@@ -112,6 +112,18 @@ TEST(PlotPoints, EveryRecordSharesItsCellWithAKeptOne) {
   const double ulp = std::nextafter(100.0, 200.0) - 100;
   for (int i = 0; i < 5'000; ++i) narrow.push_back({100 + ulp * (i % 7), 1e-300 * (i % 5)});
   cases.push_back(narrow);
+  // Thinned on a narrow range, then a record 10^295 times farther out.
+  std::vector<Record> far = growing_cloud(200, 5);
+  far.push_back({-7e295, 1e-172});
+  far.insert(far.end(), far.begin(), far.begin() + 100);
+  cases.push_back(far);
+  // The smallest negative value shares a cell with -1e-18 on a grid of 1e-17 cells, and
+  // must still when the range grows to +-10 and its quotient by the side is subnormal
+  // (up at y = 50, no other record shares a cell it might wrongly be put in).
+  std::vector<Record> tiny = {{-1e-18, 50}, {-5e-324, 50}};
+  for (int i = 0; i < 60; ++i) tiny.push_back({1e-16 * (i % 11 - 5) / 5, 1e-16 * (i % 7 - 3) / 3});
+  for (int i = 0; i < 200; ++i) tiny.push_back({(i - 100) * 0.1, (i % 17 - 8) * 0.5});
+  cases.push_back(tiny);
   for (const auto& records : cases) {
     PlotPoints points({50, 6, 6});
     for (const Record& r : records) points.add(r);
