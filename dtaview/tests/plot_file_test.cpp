@@ -106,7 +106,7 @@ TEST(PlotFile, TheTemporaryFileIsCreatedExclusivelyBesideTheTarget) {
   fixture::TempDir dir;
   fs::create_directory(dir.file("out"));
   write_sample(dir.file("data.dta"));
-  const auto r = run_line(quoted(fixture::Strace) + " -f -qq -e trace=openat,rename,renameat,renameat2 -o trace " +
+  const auto r = run_line(fixture::traced("-f -e trace=openat,rename,renameat,renameat2 -o trace") +
                               dtaview_line({"--svg", "out/plot.svg", "data.dta"}) + " >/dev/null",
                           dir.path());
   ASSERT_EQ(r.status, 0) << r.err;

@@ -162,8 +162,9 @@ TEST(Streaming, AReadErrorIsAOneLineError) {
   ASSERT_STRNE(fixture::Strace, "") << "strace" << fixture::MissingTool;
   fixture::TempDir dir;
   fixture::write_records(dir.file("data.dta"), random_records(20'000, 6));
-  const auto r = run_line(quoted(fixture::Strace) + " -qq -o /dev/null -P " + quoted(dir.file("data.dta")) +
-                              " -e inject=read:error=EIO:when=3 " + dtaview_line({"--svg", "plot.svg", "data.dta"}),
+  const auto r = run_line(fixture::traced("-o /dev/null -P " + quoted(dir.file("data.dta")) +
+                                          " -e inject=read:error=EIO:when=3") +
+                              dtaview_line({"--svg", "plot.svg", "data.dta"}),
                           dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");  // two reads' rows are still held back

@@ -109,6 +109,10 @@ std::string nobody_dtaview_line(const std::vector<std::string>& args) {
 
 bool is_root() { return ::geteuid() == 0; }
 
+std::string traced(const std::string& options) {
+  return "ASAN_OPTIONS=detect_leaks=0 " + quoted(Strace) + " -qq " + options + " ";
+}
+
 std::vector<std::string> names_in(const std::string& directory) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(directory)) {

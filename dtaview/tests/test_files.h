@@ -63,6 +63,10 @@ inline constexpr const char* Strace = DTAVIEW_STRACE;
 inline constexpr const char* Setpriv = DTAVIEW_SETPRIV;
 inline constexpr const char* MissingTool = " not found: run scripts/install-test-tools.sh";
 
+// strace with its options, quiet, in front of a command line. The leak checker of a
+// sanitized build needs ptrace itself, so it is off for a traced run.
+std::string traced(const std::string& options);
+
 // The names in a directory, sorted.
 std::vector<std::string> names_in(const std::string& directory);
 
