@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "src/text_output.h"
 #include "tests/test_files.h"
 #include "tools/sample_data.h"
 
@@ -188,6 +189,48 @@ TEST(PlotFile, AWriteCutShortLeavesNothingBehind) {
   }
 }
 
+// Between writing the plot and renaming it, standard output is written: held there (by
+// strace), the run gives another process time to swap the target or the temporary file,
+// which the checks made just before the rename must catch.
+TEST(PlotFile, TheTargetAndTheTemporaryFileAreCheckedAgainBeforeTheRename) {
+  ASSERT_STRNE(fixture::Strace, "") << "strace" << fixture::MissingTool;
+  struct Case {
+    const char* name;
+    const char* swap;  // shell commands run while the run is held
+    const char* message;
+    Names left;
+  };
+  const Case cases[] = {
+      {"TargetBecomesAFifo", "rm plot.svg && mkfifo plot.svg",
+       "dtaview: plot.svg: is a FIFO; not replacing it with the plot\n", {"data.dta", "out.txt", "plot.svg"}},
+      {"TemporaryFileReplaced", "echo planted >planted && mv planted plot.svg.dtaview-*",
+       "dtaview: plot.svg: cannot create: its temporary file was replaced\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::TempDir dir;
+    write_sample(dir.file("data.dta"));
+    fixture::write_bytes(dir.file("plot.svg"), {'o', 'l', 'd'});
+    const std::string held = fixture::traced("-o /dev/null -P " + quoted(dir.file("out.txt")) +
+                                             " -e inject=write:delay_enter=3000000") +
+                             dtaview_line({"--svg", "plot.svg", "data.dta"}) + " >out.txt";
+    const auto r = run_line(held + " & sleep 1; " + c.swap + "; wait $!", dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.message);
+    if (std::string(c.name) == "TargetBecomesAFifo") {
+      EXPECT_EQ(fixture::names_in(dir.path().string()), c.left);
+      EXPECT_TRUE(fs::is_fifo(dir.file("plot.svg")));
+    } else {
+      // The other process's file keeps its name; the target is untouched.
+      EXPECT_EQ(fixture::read_text(dir.file("plot.svg")), "old");
+      const Names names = fixture::names_in(dir.path().string());
+      ASSERT_EQ(names.size(), 4u);
+      EXPECT_EQ(fixture::read_text(dir.file(names[3])), "planted\n");
+    }
+    EXPECT_EQ(fixture::read_text(dir.file("out.txt")), format_table(make_sample(1).records));
+  }
+}
+
 void make_socket(const std::string& path) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
@@ -292,8 +335,11 @@ TEST(PlotFile, NoPlotWhenStandardOutputFails) {
     const char* redirect;
     const char* reason;
   };
+  // With standard input closed too, the data file takes handle 0, and handle 1 must not
+  // go to the plot's temporary file.
   const Case cases[] = {{"Full", " >/dev/full", "No space left on device"},
-                        {"Closed", " >&-", "Bad file descriptor"}};
+                        {"Closed", " >&-", "Bad file descriptor"},
+                        {"ClosedWithInput", " <&- >&-", "Bad file descriptor"}};
   for (const std::size_t records : {std::size_t{41}, std::size_t{30'000}}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(records) + " records");

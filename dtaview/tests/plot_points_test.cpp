@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -98,6 +99,51 @@ TEST(PlotPoints, ThinsAHugeCloudWithoutLosingAnyPartOfIt) {
     if (!near) ++stray;
   }
   EXPECT_EQ(stray, 0u) << "records farther than 3.5 px from every drawn point";
+}
+
+// Records at the extremes are drawn exactly, though each falls in a cell already held
+// by another record: just past the record that held the extreme before, in its cell.
+TEST(PlotPoints, DrawsTheRecordsAtTheExtremesThoughTheirCellsAreTaken) {
+  std::mt19937_64 engine(9);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  PlotPoints points;
+  Record low_x{2, 0}, high_x{-2, 0}, low_y{0, 2}, high_y{0, -2};
+  for (int i = 0; i < 200'000; ++i) {
+    const Record r{unit(engine), unit(engine)};
+    points.add(r);
+    if (r.x < low_x.x) low_x = r;
+    if (r.x > high_x.x) high_x = r;
+    if (r.y < low_y.y) low_y = r;
+    if (r.y > high_y.y) high_y = r;
+  }
+  ASSERT_TRUE(points.thinned());
+  const std::vector<Record> extremes = {{std::nextafter(low_x.x, -2.0), low_x.y},
+                                        {std::nextafter(high_x.x, 2.0), high_x.y},
+                                        {low_y.x, std::nextafter(low_y.y, -2.0)},
+                                        {high_y.x, std::nextafter(high_y.y, 2.0)}};
+  for (const Record& e : extremes) points.add(e);
+  const std::vector<Record> drawn = points.drawn();
+  for (const Record& e : extremes) {
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const Record& d) { return same(d, e); }))
+        << "(" << e.x << ", " << e.y << ") not drawn";
+  }
+}
+
+// A lattice 5 pixels apart, each point repeated past the cap: no two lattice points share
+// a cell, so thinning keeps every one of them, and coarser cells would lose some.
+TEST(PlotPoints, ThinningKeepsPointsThatAreVisiblyApart) {
+  std::vector<Record> lattice;
+  for (int i = 0; i <= 133; ++i) {
+    for (int j = 0; j <= 87; ++j) lattice.push_back({0.75 * i, 0.75 * j});
+  }
+  PlotPoints points;
+  for (int repeat = 0; repeat < 12; ++repeat) {
+    for (const Record& r : lattice) points.add(r);
+  }
+  ASSERT_TRUE(points.thinned());
+  const std::vector<Record> drawn = points.drawn();
+  ASSERT_EQ(drawn.size(), lattice.size());
+  for (std::size_t i = 0; i < drawn.size(); ++i) EXPECT_TRUE(same(drawn[i], lattice[i])) << i;
 }
 
 // Each record shares its cell with a kept one, through many coarsenings, also on a small

@@ -109,6 +109,10 @@ TEST(Streaming, AFaultFoundLateEndsTheOutputWhereItIs) {
        "(20000 whole records and 5 bytes left over)\n"},
       {"NaNInAShortFile", encode_records(short_bad), "", "",
        "dtaview: data.dta: record 41 (counting from 1): y is NaN\n"},
+      // A regular file's size is known at the start: judged before anything is printed.
+      {"RaggedRegularFile", ragged, "", "",
+       "dtaview: data.dta: size 320005 bytes is not a whole number of 16-byte records "
+       "(20000 whole records and 5 bytes left over)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
