@@ -1,7 +1,7 @@
 // Fuzzing the argument handling: the input is the argument list, arguments separated by
 // NUL bytes. Checked for every input, beyond the sanitizers' own checks:
 // - help and version go to standard output with status 0; anything else wrong is
-//   status 2 with exactly one message line and the usage line;
+//   status 2 with exactly one message line and the usage lines;
 // - no message holds a control character (names are quoted);
 // - every name quoted in a message reads back, through the shell's rules, to the bytes
 //   it came from, and a name left bare holds nothing the shell would act on.
@@ -107,7 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const Arguments parsed = parse_arguments(args);
   if (parsed.options) {
-    if (parsed.options->svg && parsed.options->svg->empty()) fault("an empty plot name was taken");
+    const Options& o = *parsed.options;
+    if (o.svg && o.svg->empty()) fault("an empty plot name was taken");
+    if (o.seed && (o.csv || o.svg)) fault("--seed taken with --csv or --svg");
     return 0;
   }
   if (parsed.status == ExitOk) {
@@ -115,7 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (parsed.status != ExitUsage || !parsed.out.empty()) fault("a usage error with the wrong status or output");
-  const std::string usage = "usage: dtaview [--csv] [--svg OUT.svg] [FILE]\n";
+  const std::string usage =
+      "usage: dtaview [--csv] [--svg OUT.svg] [FILE]\n"
+      "       dtaview --seed [FILE]\n";
   const std::string& err = parsed.err;
   if (!err.starts_with("dtaview: ") || !err.ends_with(usage)) fault("a usage error without the usage line");
   const std::string message = err.substr(0, err.size() - usage.size());

@@ -87,7 +87,9 @@ TEST(Process, PlotsOfExtremeFilesStayInsideTheFrame) {
 // Names reach standard error quoted as the shell reads them: a newline cannot break the
 // one-line message, nor an escape sequence reach the terminal.
 TEST(Process, NamesInMessagesAreQuoted) {
-  const std::string usage = "usage: dtaview [--csv] [--svg OUT.svg] [FILE]\n";
+  const std::string usage =
+      "usage: dtaview [--csv] [--svg OUT.svg] [FILE]\n"
+      "       dtaview --seed [FILE]\n";
   struct Case {
     std::vector<std::string> args;
     std::string err;
