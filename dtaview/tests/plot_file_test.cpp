@@ -214,7 +214,10 @@ TEST(PlotFile, TheTargetAndTheTemporaryFileAreCheckedAgainBeforeTheRename) {
     const std::string held = fixture::traced("-o /dev/null -P " + quoted(dir.file("out.txt")) +
                                              " -e inject=write:delay_enter=3000000") +
                              dtaview_line({"--svg", "plot.svg", "data.dta"}) + " >out.txt";
-    const auto r = run_line(held + " & sleep 1; " + c.swap + "; wait $!", dir.path());
+    // The swap waits for the temporary file: the run is then past its first checks.
+    const std::string wait_for_temporary =
+        "i=0; until [ -e \"$(echo plot.svg.dtaview-*)\" ] || [ $i -gt 1000 ]; do sleep 0.01; i=$((i+1)); done; ";
+    const auto r = run_line(held + " & " + wait_for_temporary + c.swap + "; wait $!", dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.message);
     if (std::string(c.name) == "TargetBecomesAFifo") {
