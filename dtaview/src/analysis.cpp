@@ -1,6 +1,7 @@
 #include "src/analysis.h"
 
 #include <cmath>
+#include <limits>
 
 #include "runtime/soft/soft_extended.h"
 
@@ -37,8 +38,13 @@ void add_compensated(double& sum, double& low, double v) {
 
 void ErrorStatistics::add_error(double e) {
   ++count_;
+  if (std::isinf(e)) {
+    (e > 0 ? plus_infinite_ : minus_infinite_) = true;
+    return;
+  }
+  ++finite_count_;
   const double before = (e - mean_) - mean_low_;
-  add_compensated(mean_, mean_low_, before / static_cast<double>(count_));
+  add_compensated(mean_, mean_low_, before / static_cast<double>(finite_count_));
   const double after = (e - mean_) - mean_low_;
   add_compensated(squares_, squares_low_, before * after);
 }
@@ -47,7 +53,12 @@ Summary ErrorStatistics::summary(std::uint64_t records) const {
   Summary s;
   s.records = records;
   s.with_error = count_;
-  if (count_ > 0) {
+  constexpr double Infinity = std::numeric_limits<double>::infinity();
+  constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+  if (plus_infinite_ || minus_infinite_) {
+    s.mean = plus_infinite_ && minus_infinite_ ? NaN : plus_infinite_ ? Infinity : -Infinity;
+    s.variance = NaN;
+  } else if (count_ > 0) {
     s.mean = mean_ + mean_low_;
     s.variance = (squares_ + squares_low_) / static_cast<double>(count_);
   }

@@ -32,7 +32,9 @@ struct Summary {
 // the values, so that would throw away digits), with the running mean and the sum of
 // squared deviations each carried as a pair of doubles (compensated sums), so rounding
 // does not pile up over millions of records. Plain double arithmetic, so the figures are
-// the same on every machine.
+// the same on every machine. An infinite error (y / model overflows where the model is
+// subnormal) makes the mean infinite with its sign, or NaN when both signs occur, and
+// the variance NaN, as summing the errors would.
 class ErrorStatistics {
  public:
   void add_error(double e);
@@ -40,7 +42,9 @@ class ErrorStatistics {
   Summary summary(std::uint64_t records) const;
 
  private:
-  std::uint64_t count_ = 0;
+  std::uint64_t count_ = 0;         // every error
+  std::uint64_t finite_count_ = 0;  // the finite ones, which the running figures hold
+  bool plus_infinite_ = false, minus_infinite_ = false;
   double mean_ = 0, mean_low_ = 0;        // the running mean is mean_ + mean_low_
   double squares_ = 0, squares_low_ = 0;  // sum of squared deviations, likewise
 };

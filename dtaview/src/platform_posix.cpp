@@ -1,4 +1,7 @@
 // The platform binding on POSIX systems (Linux first: O_PATH where there is one).
+// Sizes and offsets in 64 bits on 32-bit systems too, so files past 2 GiB open.
+#define _FILE_OFFSET_BITS 64
+
 #include "src/platform.h"
 
 #include <fcntl.h>

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
+#include "tests/test_files.h"
 #include "tools/sample_data.h"
 
 namespace dtaview {
@@ -77,6 +79,37 @@ TEST(ErrorStatistics, KeepsTheVarianceOfATinySpreadRoundALargeMean) {
   EXPECT_EQ(s.with_error, n);
   EXPECT_NEAR(s.mean, mean, 1e-16);
   EXPECT_NEAR(s.variance, variance, 1e-12 * variance);
+}
+
+// y / model overflows where the model is subnormal: the figures are then what summing
+// the errors gives, an infinite mean with its sign (NaN for both signs) and a NaN
+// variance, whatever the finite errors beside them.
+TEST(ErrorStatistics, AnInfiniteErrorMakesTheMeanInfiniteAndTheVarianceNaN) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    std::vector<double> errors;
+    double mean;  // NaN: NaN
+  };
+  const Case cases[] = {
+      {{0.01, inf, -0.02}, inf},
+      {{-inf, 0.5}, -inf},
+      {{inf, 0.1, -inf}, std::numeric_limits<double>::quiet_NaN()},
+  };
+  for (const Case& c : cases) {
+    ErrorStatistics statistics;
+    for (const double e : c.errors) statistics.add_error(e);
+    const Summary s = statistics.summary(c.errors.size());
+    EXPECT_EQ(s.with_error, c.errors.size());
+    if (std::isnan(c.mean)) {
+      EXPECT_TRUE(std::isnan(s.mean)) << s.mean;
+    } else {
+      EXPECT_EQ(s.mean, c.mean);
+    }
+    EXPECT_TRUE(std::isnan(s.variance)) << s.variance;
+  }
+  // From a file: x = 5e-324 gives a subnormal model, and y = 1 an error past the doubles.
+  const std::vector<Record> records = {{fixture::from_bits(1), 1.0}, {3, 1.5374753309166493}};
+  EXPECT_EQ(summarize(records).mean, inf);
 }
 
 // The point of the figures: from the file alone they give back the statistics of the

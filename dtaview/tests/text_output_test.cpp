@@ -82,7 +82,9 @@ TEST(Scientific, IsTheTextOfPrintfsPercentPoint14E) {
   std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.5, 9.999999999999995, 99999999999999.95,
                                 std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
                                 std::numeric_limits<double>::denorm_min(), from_bits(0x000FFFFFFFFFFFFF),
-                                -1.87500000000000e-03, 1e-300, 1e300, 1e-5, 1e100};
+                                -1.87500000000000e-03, 1e-300, 1e300, 1e-5, 1e100,
+                                std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN()};
   std::mt19937_64 engine(20240601);
   while (values.size() < 600'000) {
     const double v = from_bits(engine());
