@@ -66,8 +66,8 @@ PlotPoints::Cell PlotPoints::cell_of(const Record& r) const {
 
 std::size_t PlotPoints::find(const Cell& cell) const {
   const std::size_t mask = slots_.size() - 1;
-  std::size_t at = mix(static_cast<std::uint64_t>(cell.column) * 0x9E3779B97F4A7C15u ^
-                       static_cast<std::uint64_t>(cell.row)) & mask;
+  std::size_t at = static_cast<std::size_t>(
+      mix(static_cast<std::uint64_t>(cell.column) * 0x9E3779B97F4A7C15u ^ static_cast<std::uint64_t>(cell.row)) & mask);
   while (slots_[at] != 0 && !(cell_of(kept_[slots_[at] - 1]) == cell)) at = (at + 1) & mask;
   return at;
 }
