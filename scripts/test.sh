@@ -34,7 +34,7 @@ for preset in release soft sanitize; do
   ctest --preset "$preset" -j "$jobs"
 done
 
-# dtaview's own code is held to no warnings inside the preset (see dtaview/CMakeLists.txt).
+# Warnings: see dtaview/CMakeLists.txt (clang flags the core's float constants).
 echo "== fuzz"
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs"
