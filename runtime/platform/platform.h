@@ -1,8 +1,9 @@
 // The platform binding: the only code that knows which operating system it runs on and
 // how its floating-point unit is reached. The runtime calls these functions and nothing
 // else of the system; the binding includes nothing above it (the run-time's handler for
-// faults is handed in by InstallHandlers). The real binding is this folder's .cpp files;
-// unit tests link a scripted fake with the same functions.
+// faults is handed in by InstallHandlers). The real binding is this folder's .cpp files,
+// posix_* or windows_* as the build's system is; unit tests link a scripted fake with
+// the same functions.
 #pragma once
 
 #include <cstddef>
@@ -20,9 +21,9 @@ struct TimeOfDay {
 // Local time of day.
 TimeOfDay ReadClock();
 
-// The platform's own reason for a failed call (errno on POSIX). A type of its own, so it
-// cannot be mistaken for one of the program's error numbers: those come from
-// ErrorNumberOf.
+// The platform's own reason for a failed call (errno on POSIX, the system error code on
+// Windows). A type of its own, so it cannot be mistaken for one of the program's error
+// numbers: those come from ErrorNumberOf.
 enum class OsError : int { None = 0 };
 
 // A system call's outcome: when `error` is None, `value` (>= 0) is the byte count or the
@@ -32,9 +33,9 @@ struct CallResult {
   OsError error;
 };
 
-// The program's error number for a platform reason (the table in the README): below 100
-// for the system's reasons, 101 for a full disk, 150 + n for device fault n, 31 for any
-// reason the table does not name.
+// The program's error number for a platform reason (one table for every platform,
+// documented in docs/reference.md): below 100 for the system's reasons, 101 for a full
+// disk, 150 + n for device fault n, 31 for any reason the table does not name.
 uint16_t ErrorNumberOf(OsError error);
 // Whether the call was interrupted by a signal before it transferred anything.
 bool Interrupted(OsError error);
@@ -45,20 +46,24 @@ bool Interrupted(OsError error);
 // takes some, as on a blocking handle, even where another process made it non-blocking
 // (a full pipe set so): the wait ends when bytes can be taken, when the handle fails
 // (the reader has gone: the write then fails as on any handle), or when a signal
-// arrives (the call then fails as Interrupted, nothing taken).
+// arrives (the call then fails as Interrupted, nothing taken). On Windows the system
+// waits on its own; a pipe another process set to PIPE_NOWAIT is waited on here, and a
+// break or a termination request that arrives meanwhile ends the wait as a signal does.
 CallResult Write(int handle, const void* bytes, size_t count);
-// Opens `name` for reading and writing, creating it (0666 less the umask, ordinary
-// attributes) when it does not exist; an existing file keeps its contents. The handle
-// returned is never one of the standard handles 0-2, even when one of them is closed;
-// where no other handle is left (the descriptor limit) the call fails as too many open
-// files, with nothing of an existing file changed.
+// Opens `name` for reading and writing, creating it (on POSIX 0666 less the umask;
+// ordinary attributes) when it does not exist; an existing file keeps its contents. The
+// handle returned is never one of the standard handles 0-2, even when one of them is
+// closed, and never refers to what a standard handle names; where no other handle is
+// left (the descriptor limit) the call fails as too many open files, with nothing of an
+// existing file changed.
 CallResult OpenFile(const char* name);
 // Cuts the regular file open on `handle` to length 0. Anything else (a character device,
 // a FIFO) is left as it is and the call succeeds, as creating over it would.
 CallResult TruncateFile(int handle);
 CallResult Close(int handle);
-// Whether the two handles are open on the same file (the same device and inode, however
-// it was named or linked); false when either query fails, as for a closed handle.
+// Whether the two handles are open on the same file (the same device and inode, on
+// Windows the same volume serial number and file index, however it was named or
+// linked); false when either query fails, as for a closed handle, a pipe or a console.
 bool SameFile(int first, int second);
 // Whether `handle` is a character device; false when the query fails.
 bool IsCharacterDevice(int handle);
@@ -84,19 +89,20 @@ using ArithmeticFaultHandler = void (*)(const ArithmeticFault& fault);
 // process started stays ignored.
 void InstallHandlers(ArithmeticFaultHandler onArithmeticFault);
 void RestoreHandlers();
-// True once per user break (the break key: SIGINT) since the last call; async-signal-safe
-// to consult. After the first break a second one ends the process at once, as it would
+// True once per user break (the break key: SIGINT; on Windows Ctrl+C or Ctrl+Break) since
+// the last call; async-signal-safe to consult. After the first break a second one ends the process at once, as it would
 // without a handler.
 bool TakeUserBreak();
 // True once per termination request since the last call: another process asked the
 // process to end (SIGTERM, SIGHUP, or an arithmetic-fault signal that no instruction
-// raised but a process sent). Async-signal-safe to consult. After the first request a
+// raised but a process sent; on Windows the console's close, logoff or shutdown event). Async-signal-safe to consult. After the first request a
 // second one ends the process at once, as it would without a handler (a sent arithmetic
 // fault excepted: real faults still need the handler).
 bool TakeTerminationRequest();
 // Ends the process as the first termination request would have ended it without a
-// handler: that signal's default action, raised again, so the parent sees what ended it.
-// Only after TakeTerminationRequest has returned true; async-signal-safe.
+// handler: that signal's default action, raised again, so the parent sees what ended it
+// (on Windows the exit status the system's own handler gives). Only after
+// TakeTerminationRequest has returned true; async-signal-safe.
 [[noreturn]] void EndAsRequested();
 
 // The offset of `code` from the start of the executable, or 0 for code outside it (a
