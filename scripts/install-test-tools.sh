@@ -19,6 +19,8 @@ set -eu
 # The install tests lint the manual pages with mandoc; the package test builds the
 # Debian package (CPack asks dpkg-shlibdeps for its dependencies) and runs lintian on it.
 # dtaview's fuzz targets are built by clang 14 with libFuzzer and the sanitizer runtimes.
+# The Windows build is made with Debian's mingw-w64 cross compiler and run under wine64,
+# whose loader lives in /usr/lib/wine (the tests make their own Wine prefix).
 missing=""
 command -v rsvg-convert >/dev/null || missing="$missing librsvg2-bin"
 command -v strace >/dev/null || missing="$missing strace"
@@ -43,6 +45,8 @@ command -v clang++-14 >/dev/null || missing="$missing clang-14"
 for zone in right/UTC right/Asia/Kolkata Asia/Kathmandu Pacific/Chatham America/St_Johns Etc/GMT-1; do
   [ -f "/usr/share/zoneinfo/$zone" ] || { missing="$missing tzdata"; break; }
 done
+command -v x86_64-w64-mingw32-g++ >/dev/null || missing="$missing g++-mingw-w64-x86-64"
+[ -x /usr/lib/wine/wine64 ] || missing="$missing wine64"
 for pkg in libpng-dev fonts-dejavu-core libgmp-dev libgtest-dev libbenchmark-dev libclang-rt-14-dev; do
   dpkg -s "$pkg" >/dev/null 2>&1 || missing="$missing $pkg"
 done

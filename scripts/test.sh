@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the cross builds (each compared byte for byte with the
 # release build, under qemu or, for i386, directly; the i386 build also holds the software
-# unit against its x87 unit), the release build, the software extended type, then
-# address+undefined sanitizers, then dtaview's fuzz targets over their corpus and a
-# bounded number of new inputs.
+# unit against its x87 unit), the Windows build (run under Wine by the release build's
+# tests), the release build, the software extended type, then address+undefined
+# sanitizers, then dtaview's fuzz targets over their corpus and a bounded number of new
+# inputs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,12 +22,18 @@ for preset in $cross_presets; do
 done
 echo "== i386: the software unit against the x87 unit"
 ctest --preset i386 -j "$jobs"
+# The same for the Windows build: its folder is always given, and a missing build fails
+# the configure.
+echo "== windows"
+cmake --preset windows -DGENDATA_WERROR=ON
+cmake --build --preset windows -j "$jobs"
 
 # Every build of the suite treats warnings as errors.
 for preset in release soft sanitize; do
   echo "== $preset"
   if [ "$preset" = release ]; then
-    cmake --preset release -DGENDATA_TESTS=ON -DGENDATA_WERROR=ON -DGENDATA_CROSS_BUILDS="$PWD/build"
+    cmake --preset release -DGENDATA_TESTS=ON -DGENDATA_WERROR=ON -DGENDATA_CROSS_BUILDS="$PWD/build" \
+      -DGENDATA_WINDOWS_DIR="$PWD/build/windows"
   else
     cmake --preset "$preset" -DGENDATA_WERROR=ON
   fi

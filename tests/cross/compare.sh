@@ -4,9 +4,9 @@
 # with the same environment (env -i and the case's own entries); its standard output,
 # standard error, exit status, the files it leaves and their bytes must be equal.
 #
-#   gendata at 114 clock readings (GENDATA_CLOCK), then its failures: no floating-point
-#   unit (87=N), 87=y, a TEST.DTA that is a directory, a clock setting that is not a
-#   reading, standard output on a full device;
+#   gendata at the 114 clock readings of clock_readings.sh (GENDATA_CLOCK), then its
+#   failures: no floating-point unit (87=N), 87=y, a TEST.DTA that is a directory, a
+#   clock setting that is not a reading, standard output on a full device;
 #   dtaview's table, CSV and plot of two gendata files and of the edge-case files that
 #   EDGE_FILES writes, and its refusals.
 #
@@ -93,17 +93,7 @@ runner="$*"
 gendata_cases=0
 dtaview_cases=0
 
-# Every field of the seed at its edges (midnight seeds 0; the last hundredth of the day),
-# then a stride of 864.23 s over the whole day, which meets every hundredth.
-fmt() { printf '%02d:%02d:%02d.%02d\n' $(($1 / 360000)) $(($1 / 6000 % 60)) $(($1 / 100 % 60)) $(($1 % 100)); }
-for t in 0 8639999 1 99 100 5999 6000 359999 360000 4320000 4529678 8639900 8634000 8280000; do
-  fmt "$t"
-done >"$work/readings"
-i=1
-while [ "$i" -le 100 ]; do
-  fmt $((i * 86423 % 8640000))
-  i=$((i + 1))
-done >>"$work/readings"
+sh "$(dirname "$0")/clock_readings.sh" >"$work/readings"
 total=$(wc -l <"$work/readings")
 
 case_stdout=
