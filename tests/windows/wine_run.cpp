@@ -115,14 +115,36 @@ RunResult Sandbox::Run(const Invocation& invocation, const std::function<void(pi
   return result;
 }
 
+namespace {
+
+// What wine64 leaves when it could not start the program at all: status 1, not a byte on
+// either output, nothing in the working directory. Under load Wine has been seen to end
+// so, its own reason silenced with its debug output (seen once in some 5000 starts).
+// gendata.exe cannot end so with its output to a file: every non-zero status but 254
+// and 255 follows its message on standard output, 254 writes standard error, 255 a
+// report line or the 87 message, and a run that gets as far as TEST.DTA leaves it.
+bool WineDidNotStart(const RunResult& run) {
+  return run.process.exited && run.process.status == 1 && run.process.output.empty() &&
+         run.process.errors.empty() && run.files.empty();
+}
+
+} // namespace
+
 RunResult RunGendata(const std::string& program, const std::string& clock,
                      const std::vector<std::string>& environment) {
-  const Sandbox sandbox;
   Invocation invocation;
   invocation.program = program;
   invocation.clock = clock;
   invocation.environment = environment;
-  return sandbox.Run(invocation);
+  RunResult run = Sandbox().Run(invocation);
+  // Once more, in a fresh directory, and only for a start that never reached the program;
+  // the second outcome stands, whatever it is.
+  if (EndsWith(program, ".exe") && WineDidNotStart(run)) {
+    std::fprintf(stderr, "wine64 did not start %s at %s (status 1, nothing written): run again\n",
+                 program.c_str(), clock.c_str());
+    run = Sandbox().Run(invocation);
+  }
+  return run;
 }
 
 std::vector<RelayCall> DataFileThreadCalls(const std::string& log) {

@@ -70,7 +70,7 @@ class Sandbox {
 };
 
 // gendata (this machine's, or gendata.exe) at `clock`, standard output a file, in a fresh
-// directory, with `environment` added.
+// directory, with `environment` added. A start that Wine itself fails is made once more.
 RunResult RunGendata(const std::string& program, const std::string& clock,
                      const std::vector<std::string>& environment = {});
 
