@@ -1,7 +1,7 @@
 // Platform failure reasons as the program's error numbers: below 100 in the manner of
 // the disk operating system's own codes, 101 for a full disk (which that system showed
 // as a short write), 150 + n for a device fault n. One table for every platform, so the
-// same reason gives the same number on each; the reference documentation repeats it.
+// same reason gives the same number on each; the README repeats it.
 //
 // Each row names the reasons of both platforms; a build compiles only its own column
 // (the other's names need not exist there). Windows' codes below 32 are that system's

@@ -33,9 +33,9 @@ struct CallResult {
   OsError error;
 };
 
-// The program's error number for a platform reason (one table for every platform,
-// documented in docs/reference.md): below 100 for the system's reasons, 101 for a full
-// disk, 150 + n for device fault n, 31 for any reason the table does not name.
+// The program's error number for a platform reason (one table for every platform, the
+// README's): below 100 for the system's reasons, 101 for a full disk, 150 + n for device
+// fault n, 31 for any reason the table does not name.
 uint16_t ErrorNumberOf(OsError error);
 // Whether the call was interrupted by a signal before it transferred anything.
 bool Interrupted(OsError error);
@@ -90,14 +90,15 @@ using ArithmeticFaultHandler = void (*)(const ArithmeticFault& fault);
 void InstallHandlers(ArithmeticFaultHandler onArithmeticFault);
 void RestoreHandlers();
 // True once per user break (the break key: SIGINT; on Windows Ctrl+C or Ctrl+Break) since
-// the last call; async-signal-safe to consult. After the first break a second one ends the process at once, as it would
-// without a handler.
+// the last call; async-signal-safe to consult. After the first break a second one ends
+// the process at once, as it would without a handler.
 bool TakeUserBreak();
 // True once per termination request since the last call: another process asked the
 // process to end (SIGTERM, SIGHUP, or an arithmetic-fault signal that no instruction
-// raised but a process sent; on Windows the console's close, logoff or shutdown event). Async-signal-safe to consult. After the first request a
-// second one ends the process at once, as it would without a handler (a sent arithmetic
-// fault excepted: real faults still need the handler).
+// raised but a process sent; on Windows the console's close, logoff or shutdown event).
+// Async-signal-safe to consult. After the first request a second one ends the process at
+// once, as it would without a handler (a sent arithmetic fault excepted: real faults
+// still need the handler).
 bool TakeTerminationRequest();
 // Ends the process as the first termination request would have ended it without a
 // handler: that signal's default action, raised again, so the parent sees what ended it
