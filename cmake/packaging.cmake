@@ -1,32 +1,53 @@
 # Packages of the installed tree, made by CPack from the install rules:
-#   cpack --preset deb        (after building the release preset)
-# gives build/release/gendata_<version>_<arch>.deb on Debian and its derivatives.
+#   cmake --preset deb && cmake --build --preset deb && cpack --preset deb
+# gives build/deb/gendata_<version>-<revision>_<arch>.deb on Debian and its derivatives,
+# from programs built with Debian's hardening flags (cmake/debian_hardening.cmake).
 #
-# The package's documentation directory holds, besides the README, the two files Debian
-# requires there: the copyright and, for a package without a Debian revision, the
-# changelog (compressed like the manual pages).
+# The package's documentation directory holds, besides the README and the documents, the
+# two files Debian requires there: the copyright (machine-readable, the MIT licence as
+# Debian names it, Expat) and, for a package with a Debian revision, changelog.Debian
+# (compressed like the manual pages).
 
-set(GENDATA_PACKAGE_MAINTAINER "gendata maintainers <maintainers@users.noreply.c-seed-e77d5856.example>"
-    CACHE STRING "Name and address the packages give as their maintainer")
+# The project's own identity: the package names it whoever builds it, and no cache entry
+# or environment can put the builder's name in its place.
+set(GENDATA_PACKAGE_MAINTAINER "The gendata developers <maintainers@users.noreply.c-seed-e77d5856.example>")
+set(GENDATA_DEBIAN_REVISION 1)
+set(GENDATA_DEBIAN_VERSION ${PROJECT_VERSION}-${GENDATA_DEBIAN_REVISION})
 
 set(debian ${CMAKE_CURRENT_LIST_DIR}/debian)
-configure_file(${debian}/changelog.in ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
+set(changelog ${PROJECT_BINARY_DIR}/packaging/changelog.Debian)
+configure_file(${debian}/changelog.in ${changelog} @ONLY)
 install(FILES ${debian}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${debian}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+        RENAME gendata)
 if(GZIP_EXECUTABLE)
   add_custom_command(
-    OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.gz
-    COMMAND ${GZIP_EXECUTABLE} -9nkf ${PROJECT_BINARY_DIR}/packaging/changelog
-    DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog
+    OUTPUT ${changelog}.gz
+    COMMAND ${GZIP_EXECUTABLE} -9nkf ${changelog}
+    DEPENDS ${changelog}
     COMMENT "Compressing the changelog"
     VERBATIM)
-  add_custom_target(package_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
-  install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  add_custom_target(package_changelog ALL DEPENDS ${changelog}.gz)
+  install(FILES ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 else()
-  install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
+# A stripped install (CPack's, or cmake --install --strip) also drops the sections
+# Debian's dh_strip drops from a program, .comment and .note: the compiler's version
+# strings, which nothing reads at run time.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program gendata dtaview)
+      execute_process(
+        COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()")
+
 set(CPACK_PACKAGE_NAME gendata)
-set(CPACK_PACKAGE_VENDOR "gendata maintainers")
+set(CPACK_PACKAGE_VENDOR "The gendata developers")
 set(CPACK_PACKAGE_CONTACT "${GENDATA_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reproducible noisy test data for curve fitting")
@@ -43,6 +64,8 @@ set(CPACK_STRIP_FILES ON)
 # Debian: the libraries the programs link (the C library; dtaview also the C++ runtime)
 # are found by dpkg-shlibdeps and declared as the package's dependencies.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GENDATA_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${GENDATA_DEBIAN_REVISION})
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -1,26 +1,51 @@
 #!/bin/sh
-# The Debian package made by CPack from this build: it holds both programs and both
-# manual pages (the pages as written in the source), declares the package of every
-# shared library the programs load, passes lintian without an error, and its gendata,
-# unpacked and run in an empty directory, writes exactly the model's bytes.
-#   deb_package_test.sh CPACK CPACK_CONFIG SOURCE_DIR MODEL_RUN_FILES
+# The Debian package as `cpack --preset deb` makes it, from the deb preset configured and
+# built afresh (Debian's hardening flags), with a builder's own maintainer name in the
+# cache and the environment, which must not reach the package. The package:
+# - is version VERSION-1 and names the project as its maintainer, in the control file and
+#   in changelog.Debian;
+# - holds both programs, both manual pages (the pages as written in the source), the
+#   README with its documents, the copyright file (machine-readable, Expat, the licence
+#   text of LICENSE) and changelog.Debian;
+# - declares the package of every shared library the programs load;
+# - passes lintian without an error, and `lintian -I --pedantic` shows no hardening-* or
+#   binary-has-unneeded-section tag, with no override but the one the package ships;
+# - its programs, unpacked, give exactly the bytes of this build's gendata and dtaview
+#   (tests/cross/compare.sh: the 114 clock readings, gendata's failures, dtaview's
+#   table, CSV and plot of gendata's files and the edge-case files), and its gendata the
+#   model's bytes.
+#   deb_package_test.sh CMAKE CPACK SOURCE_DIR MODEL_RUN_FILES GENDATA DTAVIEW EDGE_FILES VERSION
 set -eu
-cpack=$1 config=$2 source=$3 model=$4
+cmake=$1 cpack=$2 source=$3 model=$4 gendata=$5 dtaview=$6 edge_files=$7 version=$8
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "package: $*" >&2; exit 1; }
-for tool in dpkg-deb dpkg-shlibdeps lintian; do
+for tool in dpkg-deb dpkg-shlibdeps dpkg-buildflags lintian; do
   command -v "$tool" >/dev/null || fail "$tool not found; run scripts/install-test-tools.sh"
 done
+maintainer="The gendata developers <maintainers@users.noreply.c-seed-e77d5856.example>"
+builder="Some Builder <builder@example.org>"
 
-"$cpack" --config "$config" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
+cd "$source"
+env DEBFULLNAME="Some Builder" DEBEMAIL=builder@example.org EMAIL=builder@example.org \
+  "$cmake" --preset deb -B "$work/build" -DGENDATA_WERROR=ON \
+  "-DGENDATA_PACKAGE_MAINTAINER=$builder" "-DCPACK_PACKAGE_CONTACT=$builder" >"$work/configure.log" 2>&1 ||
+  { cat "$work/configure.log" >&2; fail "the deb preset does not configure"; }
+"$cmake" --build "$work/build" -j 4 >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; fail "the deb preset does not build"; }
+env DEBFULLNAME="Some Builder" DEBEMAIL=builder@example.org EMAIL=builder@example.org \
+  "$cpack" --config "$work/build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log" >&2; fail "cpack failed"; }
 set -- "$work"/out/*.deb
 [ $# -eq 1 ] && [ -f "$1" ] || fail "expected one package in $work/out, found: $*"
 deb=$1
 root=$work/root
 dpkg-deb -x "$deb" "$root"
+doc=$root/usr/share/doc/gendata
+
+[ "$(dpkg-deb -f "$deb" Version)" = "$version-1" ] || fail "Version is $(dpkg-deb -f "$deb" Version), not $version-1"
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] || fail "Maintainer is $(dpkg-deb -f "$deb" Maintainer)"
+[ "$(basename "$deb")" = "gendata_${version}-1_$(dpkg --print-architecture).deb" ] || fail "the package is named $(basename "$deb")"
 
 for program in gendata dtaview; do
   [ -x "$root/usr/bin/$program" ] || fail "usr/bin/$program is not in the package"
@@ -28,9 +53,27 @@ for program in gendata dtaview; do
   [ -f "$root/$page" ] || fail "$page is not in the package"
   gzip -dc "$root/$page" | cmp - "$source/docs/man/$program.1" >&2 || fail "$page is not docs/man/$program.1"
 done
-for document in README.md copyright changelog.gz; do
-  [ -f "$root/usr/share/doc/gendata/$document" ] || fail "usr/share/doc/gendata/$document is not in the package"
+for document in README.md copyright changelog.Debian.gz; do
+  [ -f "$doc/$document" ] || fail "usr/share/doc/gendata/$document is not in the package"
 done
+"$here/markdown_links.sh" "$doc" || fail "a link of the installed documents does not resolve"
+
+gzip -dc "$doc/changelog.Debian.gz" >"$work/changelog"
+head -n 1 "$work/changelog" | grep -qF "gendata ($version-1) " || fail "changelog.Debian starts: $(head -n 1 "$work/changelog")"
+grep '^ -- ' "$work/changelog" | grep -vF " -- $maintainer  " && fail "changelog.Debian names another maintainer"
+
+# The copyright file: machine-readable, every file under Expat, and Expat's text the one
+# in LICENSE (from its first paragraph after the copyright line).
+head -n 1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable format"
+grep -qx 'License: Expat' "$doc/copyright" || fail "the copyright file names no Expat licence"
+# The second "License: Expat" opens the stanza that holds the text: one space in front of
+# each line, a lone "." for an empty one.
+awk '/^License: Expat$/ { n++; next } n == 2 { sub(/^ /, ""); if ($0 == ".") $0 = ""; print }' \
+  "$doc/copyright" >"$work/expat"
+sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE" >"$work/licence"
+[ -s "$work/licence" ] || fail "LICENSE holds no MIT permission notice"
+diff -u "$work/licence" "$work/expat" >&2 || fail "the copyright file's Expat text is not LICENSE's"
 
 # Every library the programs load must come from a package the package depends on.
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -47,5 +90,15 @@ for program in gendata dtaview; do
 done
 
 lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian reports errors"; }
+lintian -I --pedantic --show-overrides "$deb" >"$work/lintian.log" 2>&1 || true
+if grep -E '^[EWIPX]: .*(hardening-|binary-has-unneeded-section)' "$work/lintian.log" >&2; then
+  fail "lintian -I --pedantic: the programs are not hardened and stripped as Debian's"
+fi
+overrides=$(grep '^O: ' "$work/lintian.log" || true)
+[ "$overrides" = "O: gendata: hardening-no-fortify-functions [usr/bin/gendata]" ] ||
+  fail "lintian overrides other than gendata's fortify functions: $overrides"
 
 "$here/check_run.sh" "$root/usr/bin/gendata" "$model" 12:34:56.78
+sh "$source/tests/cross/compare.sh" deb "$gendata" "$dtaview" "$edge_files" \
+  "$root/usr/bin/gendata" "$root/usr/bin/dtaview" -- env >"$work/compare.log" 2>&1 ||
+  { cat "$work/compare.log" >&2; fail "the packaged programs' bytes are not this build's"; }
