@@ -1,8 +1,13 @@
-// The ZIP package: gendata.exe, dtaview.exe and the README in one folder, and the
+// The ZIP package: one folder with gendata.exe, dtaview.exe, the licence, the README with
+// CONTRIBUTING.md and every document of docs/ (as the source folder holds them now, so a
+// page the package forgets is missed), and the manual pages rendered as HTML; every
+// Markdown link and every link of the pages resolves inside the unpacked folder, and the
 // programs unpacked from it run as the build's do (nothing else is needed beside them).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -13,18 +18,77 @@ namespace {
 
 const std::string Package = WINDOWS_PACKAGE;
 const std::string Folder = Package.substr(Package.rfind('/') + 1);
+const std::string SourceDirectory = SOURCE_DIR;
+struct ManualPage {
+  const char* name;
+  const char* title;
+};
+const ManualPage ManualPages[] = {{"gendata", "GENDATA(1)"}, {"dtaview", "DTAVIEW(1)"}};
 
-TEST(Package, HoldsBothProgramsAndTheReadmeAndTheyRun) {
-  std::vector<std::string> entries =
-      CommandLines(std::string(CMAKE_PATH) + " -E tar tf " + Package + ".zip");
-  std::sort(entries.begin(), entries.end());
-  EXPECT_EQ(entries, (std::vector<std::string>{Folder + "/README.md", Folder + "/dtaview.exe", Folder + "/gendata.exe"}));
+// The files the package must hold, relative to its folder, sorted.
+std::vector<std::string> ExpectedFiles() {
+  std::vector<std::string> files = {"CONTRIBUTING.md", "LICENSE", "README.md", "dtaview.exe", "gendata.exe"};
+  for (const auto& entry : std::filesystem::directory_iterator(SourceDirectory + "/docs")) {
+    const std::string extension = entry.path().extension().string();
+    if (entry.is_regular_file() && (extension == ".md" || extension == ".svg" || extension == ".png")) {
+      files.push_back("docs/" + entry.path().filename().string());
+    }
+  }
+  for (const ManualPage& page : ManualPages) files.push_back(std::string("docs/man/") + page.name + ".1.html");
+  std::sort(files.begin(), files.end());
+  return files;
+}
 
-  const Sandbox sandbox;
-  CommandLines("cd " + sandbox.directory() + " && " + CMAKE_PATH + " -E tar xf " + Package + ".zip");
-  const std::string unpacked = sandbox.directory() + "/" + Folder;
-  EXPECT_EQ(e2e::ReadFile(unpacked + "/README.md"), e2e::ReadFile(README_PATH));
+class ZipPackage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CommandLines("cd " + sandbox_.directory() + " && " + CMAKE_PATH + " -E tar xf " + Package + ".zip");
+  }
+  std::string Unpacked() const { return sandbox_.directory() + "/" + Folder; }
 
+ private:
+  const Sandbox sandbox_;
+};
+
+TEST_F(ZipPackage, HoldsTheProgramsLicenceAndEveryDocumentInOneFolder) {
+  std::vector<std::string> files;
+  for (const std::string& entry : CommandLines(std::string(CMAKE_PATH) + " -E tar tf " + Package + ".zip")) {
+    if (entry.back() == '/') continue; // a folder's own entry
+    ASSERT_EQ(entry.rfind(Folder + "/", 0), 0u) << entry << " is outside the package's folder";
+    files.push_back(entry.substr(Folder.size() + 1));
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, ExpectedFiles());
+
+  // Everything but the programs and the rendered pages is the source's file.
+  for (const std::string& file : ExpectedFiles()) {
+    if (file.ends_with(".exe") || file.ends_with(".html")) continue;
+    EXPECT_EQ(e2e::ReadFile(Unpacked() + "/" + file), e2e::ReadFile(SourceDirectory + "/" + file)) << file;
+  }
+}
+
+TEST_F(ZipPackage, EveryLinkResolvesInTheUnpackedFolder) {
+  // The Markdown links, anchors included, by the install tests' walker (which fails the
+  // command, and so the test, naming each link that does not resolve).
+  for (const std::string& line : CommandLines(std::string("sh ") + MARKDOWN_LINKS_SCRIPT + " " + Unpacked() + " 2>&1")) {
+    ADD_FAILURE() << line;
+  }
+
+  // The pages: HTML of the manual page, each link to another file of the folder.
+  const std::regex link("href=\"([^\"#:]+)(#[^\"]*)?\"");
+  for (const ManualPage& page : ManualPages) {
+    const std::string html = e2e::ReadFile(Unpacked() + "/docs/man/" + page.name + ".1.html");
+    EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u) << page.name;
+    EXPECT_NE(html.find(std::string("<title>") + page.title + "</title>"), std::string::npos) << page.name;
+    int files = 0;
+    for (std::sregex_iterator it(html.begin(), html.end(), link), end; it != end; ++it, ++files) {
+      EXPECT_TRUE(std::filesystem::exists(Unpacked() + "/docs/man/" + (*it)[1].str())) << page.name << ": " << (*it)[1];
+    }
+    EXPECT_GT(files, 0) << page.name << " links to no other page";
+  }
+}
+
+TEST_F(ZipPackage, ItsProgramsRunAsTheBuildsDo) {
   // In one directory per side: gendata writes TEST.DTA, then dtaview shows it.
   const Sandbox nativeRun, windowsRun;
   for (const char* program : {"gendata", "dtaview"}) {
@@ -33,7 +97,7 @@ TEST(Package, HoldsBothProgramsAndTheReadmeAndTheyRun) {
     if (std::string(program) == "dtaview") invocation.arguments = {"--csv"};
     invocation.program = program;
     const RunResult native = nativeRun.Run(invocation);
-    invocation.program = unpacked + "/" + program + ".exe";
+    invocation.program = Unpacked() + "/" + program + ".exe";
     const RunResult windows = windowsRun.Run(invocation);
     EXPECT_EQ(windows.process.status, 0) << program << ": " << windows.process.errors;
     EXPECT_EQ(windows.process.output, native.process.output) << program;
