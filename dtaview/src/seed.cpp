@@ -217,10 +217,20 @@ SeedFinding find_seed(std::span<const unsigned char> bytes) {
   return no_reading(disagreement(closest_at, closest_seed, bytes.size()));
 }
 
-std::string format_seed_answer(const SeedFinding& found) {
-  const std::string reading = clock_text(*found.reading);
-  return "clock reading: " + reading + " (generator seed " + hex8(found.seed) + ")\n" +
-         found.report + "reproduce with: GENDATA_CLOCK=" + reading + " gendata\n";
+std::string reproduce_command(ClockReading reading, ShellForm form) {
+  const std::string setting = "GENDATA_CLOCK=" + clock_text(reading);
+  switch (form) {
+    case ShellForm::cmd:
+      return "cmd /c \"set " + setting + "&& gendata\"";
+    case ShellForm::posix:
+      break;
+  }
+  return setting + " gendata";
+}
+
+std::string format_seed_answer(const SeedFinding& found, ShellForm form) {
+  return "clock reading: " + clock_text(*found.reading) + " (generator seed " + hex8(found.seed) +
+         ")\n" + found.report + "reproduce with: " + reproduce_command(*found.reading, form) + "\n";
 }
 
 SeedAnswer answer_seed(const std::string& path) {

@@ -59,9 +59,27 @@ struct SeedFinding {
 };
 SeedFinding find_seed(std::span<const unsigned char> bytes);
 
+// The shell the reproduce line is written for: a POSIX shell, or Windows' cmd, where
+// `set NAME=VALUE && command` would put the space before && into VALUE and the variable
+// would stay set for the rest of the console.
+enum class ShellForm { posix, cmd };
+#ifdef _WIN32
+inline constexpr ShellForm NativeShellForm = ShellForm::cmd;
+#else
+inline constexpr ShellForm NativeShellForm = ShellForm::posix;
+#endif
+
+// The command that runs gendata at `reading` in the current directory and leaves the
+// shell's environment as it was:
+//   posix: GENDATA_CLOCK=12:34:56.78 gendata
+//   cmd:   cmd /c "set GENDATA_CLOCK=12:34:56.78&& gendata"   (a child cmd holds the
+//          variable; && straight after the value, which then ends without a space)
+std::string reproduce_command(ClockReading reading, ShellForm form);
+
 // What --seed prints for a found reading: its own lines end in LF, the report's two
-// lines are gendata's bytes, CR LF included.
-std::string format_seed_answer(const SeedFinding& found);
+// lines are gendata's bytes, CR LF included; the last line is the reproduce command in
+// `form`.
+std::string format_seed_answer(const SeedFinding& found, ShellForm form = NativeShellForm);
 
 // --seed on a file: the text for standard output, or one line saying what went wrong
 // (without the file's name). Reads at most SeedReadLimit bytes.

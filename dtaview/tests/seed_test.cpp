@@ -117,11 +117,17 @@ TEST(Seed, AnswerAtAKnownReading) {
             "Expectation : -9.15241890967392E-0003\r\n");
   const SeedFinding found = find_seed(bytes_of(run.data_file));
   ASSERT_TRUE(found.reading) << found.error;
-  EXPECT_EQ(format_seed_answer(found),
-            "clock reading: 12:34:56.78 (generator seed 0x384E0C22)\n"
-            "Variance :  2.04547468437432E-0003\r\n"
-            "Expectation : -9.15241890967392E-0003\r\n"
-            "reproduce with: GENDATA_CLOCK=12:34:56.78 gendata\n");
+  const std::string lines =
+      "clock reading: 12:34:56.78 (generator seed 0x384E0C22)\n"
+      "Variance :  2.04547468437432E-0003\r\n"
+      "Expectation : -9.15241890967392E-0003\r\n";
+  EXPECT_EQ(format_seed_answer(found, ShellForm::posix),
+            lines + "reproduce with: GENDATA_CLOCK=12:34:56.78 gendata\n");
+  // No space between the value and &&: cmd would keep it as part of the value.
+  EXPECT_EQ(format_seed_answer(found, ShellForm::cmd),
+            lines + "reproduce with: cmd /c \"set GENDATA_CLOCK=12:34:56.78&& gendata\"\n");
+  // The default on Linux, where this test runs, is the POSIX form.
+  EXPECT_EQ(format_seed_answer(found), format_seed_answer(found, ShellForm::posix));
 }
 
 // Files that gendata's run sequence writes from a seed that is no clock reading: every

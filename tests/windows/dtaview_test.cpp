@@ -1,10 +1,12 @@
 // dtaview.exe under Wine on a file gendata.exe wrote: the same table, CSV, plot and seed
-// replay as this machine's dtaview (line ends LF on both), an existing plot replaced,
-// and the failures ending alike.
+// replay as this machine's dtaview (line ends LF on both) but for the reproduce line,
+// which is in cmd's form and is run by cmd; an existing plot replaced; and the failures
+// ending alike.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,9 @@
 
 namespace wine {
 namespace {
+
+// What dtaview.exe --seed gives as the command that writes the file of 12:34:56.78 again.
+const std::string CmdReproduceLine = R"(cmd /c "set GENDATA_CLOCK=12:34:56.78&& gendata")";
 
 struct Views {
   RunResult table, csv, plot, seed;
@@ -56,11 +61,46 @@ TEST(Dtaview, ShowsAndPlotsTheFileAsOnLinuxReplacingAnEarlierPlot) {
   EXPECT_EQ(windows.plot.process.status, 0) << windows.plot.process.errors;
   EXPECT_EQ(windows.plot.process.output, native.plot.process.output);
   EXPECT_EQ(windows.svg, native.svg);
+  // --seed: the same reading and report; the reproduce line in each system's shell.
   EXPECT_EQ(windows.seed.process.status, 0) << windows.seed.process.errors;
-  EXPECT_EQ(windows.seed.process.output, native.seed.process.output);
-  EXPECT_NE(native.seed.process.output.find("12:34:56.78"), std::string::npos) << native.seed.process.output;
+  const std::string& nativeSeed = native.seed.process.output;
+  const std::string& windowsSeed = windows.seed.process.output;
+  const std::string nativeLine = "reproduce with: GENDATA_CLOCK=12:34:56.78 gendata\n";
+  const std::string windowsLine = "reproduce with: " + CmdReproduceLine + "\n";
+  ASSERT_TRUE(nativeSeed.ends_with(nativeLine)) << nativeSeed;
+  ASSERT_TRUE(windowsSeed.ends_with(windowsLine)) << windowsSeed;
+  EXPECT_EQ(windowsSeed.substr(0, windowsSeed.size() - windowsLine.size()),
+            nativeSeed.substr(0, nativeSeed.size() - nativeLine.size()));
+  EXPECT_EQ(nativeSeed.rfind("clock reading: 12:34:56.78 ", 0), 0u) << nativeSeed;
   // Nothing but the data file and the plot: no temporary file left behind.
   EXPECT_EQ(windows.plot.files, (std::vector<std::string>{"TEST.DTA", "plot.svg"}));
+}
+
+// The reproduce line does what it says in cmd, typed as a user would (a batch file runs
+// its lines as the console does): in a directory with gendata.exe and no TEST.DTA, and
+// no GENDATA_CLOCK in the environment, it writes the file of that reading again, prints
+// that run's report, and leaves GENDATA_CLOCK unset for the lines after it. (With
+// `set GENDATA_CLOCK=12:34:56.78 && gendata` the value would end in a space and gendata
+// would refuse it, status 254; without `cmd /c` the variable would stay set.)
+TEST(Dtaview, SeedsCmdLineWritesTheFileAgainAndLeavesTheConsoleAsItWas) {
+  const RunResult original = RunGendata("gendata.exe", "12:34:56.78");
+  ASSERT_EQ(original.process.status, 0) << original.process.errors;
+  ASSERT_TRUE(original.dataFile);
+
+  const Sandbox sandbox;
+  std::filesystem::copy_file(ProgramPath("gendata.exe"), sandbox.directory() + "/gendata.exe");
+  e2e::WriteFile(sandbox.directory() + "/again.bat",
+                 "@echo off\r\n" + CmdReproduceLine +
+                     "\r\n"
+                     "if defined GENDATA_CLOCK (echo GENDATA_CLOCK is left set) else (echo GENDATA_CLOCK is not set)\r\n");
+  Invocation cmd;
+  cmd.program = "cmd";
+  cmd.arguments = {"/c", "again.bat"};
+  const RunResult again = sandbox.Run(cmd);
+  EXPECT_EQ(again.process.status, 0) << again.process.errors;
+  EXPECT_EQ(again.process.errors, "");
+  EXPECT_EQ(again.process.output, original.process.output + "GENDATA_CLOCK is not set\r\n");
+  EXPECT_EQ(again.dataFile, original.dataFile);
 }
 
 // Failures that read alike on both systems: the status, the same message on standard
