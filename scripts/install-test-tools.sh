@@ -18,6 +18,8 @@ set -eu
 # value counts leap seconds), from the time-zone data.
 # The install tests lint the manual pages with mandoc; the package test builds the
 # Debian package (CPack asks dpkg-shlibdeps for its dependencies) and runs lintian on it.
+# The README's lines that read TEST.DTA from Python (NumPy) and R are run by the install
+# tests, with Debian's python3-numpy and R (r-base-core, four packages).
 # dtaview's fuzz targets are built by clang 14 with libFuzzer and the sanitizer runtimes.
 # The Windows build is made with Debian's mingw-w64 cross compiler and run under wine64,
 # whose loader lives in /usr/lib/wine (the tests make their own Wine prefix).
@@ -42,6 +44,8 @@ command -v mandoc >/dev/null || missing="$missing mandoc"
 command -v lintian >/dev/null || missing="$missing lintian"
 command -v dpkg-shlibdeps >/dev/null || missing="$missing dpkg-dev"
 command -v clang++-14 >/dev/null || missing="$missing clang-14"
+command -v Rscript >/dev/null || missing="$missing r-base-core"
+dpkg -s python3-numpy >/dev/null 2>&1 || missing="$missing python3-numpy"
 for zone in right/UTC right/Asia/Kolkata Asia/Kathmandu Pacific/Chatham America/St_Johns Etc/GMT-1; do
   [ -f "/usr/share/zoneinfo/$zone" ] || { missing="$missing tzdata"; break; }
 done
