@@ -14,12 +14,12 @@ namespace wine {
 namespace {
 
 struct Views {
-  RunResult table, csv, plot, seed;
+  RunResult table, csv, plot, seed, plot_on_output;
   std::string svg; // the plot file's bytes
 };
 
 // In a directory holding gendata.exe's TEST.DTA and an earlier plot.svg, `program` shows
-// the file four ways.
+// the file five ways.
 Views Show(const std::string& program) {
   const Sandbox sandbox;
   Invocation gendata;
@@ -28,9 +28,10 @@ Views Show(const std::string& program) {
   EXPECT_EQ(sandbox.Run(gendata).process.status, 0);
   e2e::WriteFile(sandbox.directory() + "/plot.svg", "an earlier plot");
   Views views;
-  RunResult* runs[4] = {&views.table, &views.csv, &views.plot, &views.seed};
-  const std::vector<std::string> arguments[4] = {{}, {"--csv"}, {"--svg", "plot.svg", "TEST.DTA"}, {"--seed"}};
-  for (int view = 0; view < 4; ++view) {
+  RunResult* runs[5] = {&views.table, &views.csv, &views.plot, &views.seed, &views.plot_on_output};
+  const std::vector<std::string> arguments[5] = {
+      {}, {"--csv"}, {"--svg", "plot.svg", "TEST.DTA"}, {"--seed"}, {"--svg", "-", "TEST.DTA"}};
+  for (int view = 0; view < 5; ++view) {
     Invocation invocation;
     invocation.program = program;
     invocation.arguments = arguments[view];
@@ -59,6 +60,10 @@ TEST(Dtaview, ShowsAndPlotsTheFileAsOnLinuxReplacingAnEarlierPlot) {
   EXPECT_EQ(windows.seed.process.status, 0) << windows.seed.process.errors;
   EXPECT_EQ(windows.seed.process.output, native.seed.process.output);
   EXPECT_NE(native.seed.process.output.find("12:34:56.78"), std::string::npos) << native.seed.process.output;
+  // --svg -: the same plot, alone, on standard output.
+  EXPECT_EQ(windows.plot_on_output.process.status, 0) << windows.plot_on_output.process.errors;
+  EXPECT_EQ(native.plot_on_output.process.output, native.svg);
+  EXPECT_EQ(windows.plot_on_output.process.output, native.svg);
   // Nothing but the data file and the plot: no temporary file left behind.
   EXPECT_EQ(windows.plot.files, (std::vector<std::string>{"TEST.DTA", "plot.svg"}));
 }
