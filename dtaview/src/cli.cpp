@@ -185,8 +185,64 @@ int show_seed(platform::InputFile& input, const std::string& file, const Streams
   return why.empty() ? ExitOk : output_failed(s, why);
 }
 
-// The table or the CSV, and the plot.
-int show_records(const Options& o, platform::InputFile& input, const Streams& s) {
+}  // namespace
+
+Arguments parse_arguments(const std::vector<std::string>& args) {
+  Options o;
+  std::optional<std::string> file;
+  bool options_done = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (!options_done && a == "--") {
+      options_done = true;
+    } else if (!options_done && (a == "--help" || a == "-h")) {
+      return {std::nullopt, ExitOk, Help, ""};
+    } else if (!options_done && a == "--version") {
+      return {std::nullopt, ExitOk, std::string("dtaview ") + DTAVIEW_VERSION + "\n", ""};
+    } else if (!options_done && a == "--csv") {
+      o.csv = true;
+    } else if (!options_done && a == "--seed") {
+      o.seed = true;
+    } else if (!options_done && (a == "--svg" || a.starts_with("--svg="))) {
+      if (o.svg) return usage_error("--svg given more than once");
+      if (a == "--svg") {
+        if (i + 1 == args.size()) return usage_error("--svg needs an output file name");
+        o.svg = args[++i];
+      } else {
+        o.svg = a.substr(6);
+      }
+      if (o.svg->empty()) return usage_error("--svg needs an output file name");
+    } else if (!options_done && a.size() > 1 && a[0] == '-') {
+      return usage_error("unknown option " + quote_always(a));
+    } else if (file) {
+      return usage_error("more than one data file (" + quote_always(*file) + ", " +
+                         quote_always(a) + ")");
+    } else {
+      file = a;
+    }
+  }
+  if (file) o.file = *file;
+  if (o.seed && (o.csv || o.svg)) return usage_error("--seed cannot be combined with --csv or --svg");
+  if (o.csv && o.svg == StandardStream) return usage_error("--csv and --svg - would both write to standard output");
+  return {o, ExitOk, "", ""};
+}
+
+int run(const std::vector<std::string>& args, const Streams& s) {
+  const Arguments parsed = parse_arguments(args);
+  if (!parsed.options) {
+    say(s.err, parsed.err);
+    if (parsed.out.empty()) return parsed.status;
+    const std::string why = s.out.write(std::span(parsed.out.data(), parsed.out.size()));
+    return why.empty() ? parsed.status : output_failed(s, why);
+  }
+  const Options& o = *parsed.options;
+  // Every mode reads its data only through `input`, opened and checked here, never by
+  // its name: so each takes "-" as standard input, and refuses a data file that is also
+  // standard output, alike. A mode of its own branches off after this, as --seed does.
+  platform::InputFile input;
+  if (std::string why = open_data(o.file, s, input); !why.empty()) return fail(s, o.file, why);
+  if (o.seed) return show_seed(input, o.file, s);
+
   // 1. Everything that can be checked before the first record is read.
   const platform::FileInfo& data = input.info();
   using platform::FileKind;
@@ -268,66 +324,6 @@ int show_records(const Options& o, platform::InputFile& input, const Streams& s)
     }
   }
   return ExitOk;
-}
-
-}  // namespace
-
-Arguments parse_arguments(const std::vector<std::string>& args) {
-  Options o;
-  std::optional<std::string> file;
-  bool options_done = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (!options_done && a == "--") {
-      options_done = true;
-    } else if (!options_done && (a == "--help" || a == "-h")) {
-      return {std::nullopt, ExitOk, Help, ""};
-    } else if (!options_done && a == "--version") {
-      return {std::nullopt, ExitOk, std::string("dtaview ") + DTAVIEW_VERSION + "\n", ""};
-    } else if (!options_done && a == "--csv") {
-      o.csv = true;
-    } else if (!options_done && a == "--seed") {
-      o.seed = true;
-    } else if (!options_done && (a == "--svg" || a.starts_with("--svg="))) {
-      if (o.svg) return usage_error("--svg given more than once");
-      if (a == "--svg") {
-        if (i + 1 == args.size()) return usage_error("--svg needs an output file name");
-        o.svg = args[++i];
-      } else {
-        o.svg = a.substr(6);
-      }
-      if (o.svg->empty()) return usage_error("--svg needs an output file name");
-    } else if (!options_done && a.size() > 1 && a[0] == '-') {
-      return usage_error("unknown option " + quote_always(a));
-    } else if (file) {
-      return usage_error("more than one data file (" + quote_always(*file) + ", " +
-                         quote_always(a) + ")");
-    } else {
-      file = a;
-    }
-  }
-  if (file) o.file = *file;
-  if (o.seed && (o.csv || o.svg)) return usage_error("--seed cannot be combined with --csv or --svg");
-  if (o.csv && o.svg == StandardStream) return usage_error("--csv and --svg - would both write to standard output");
-  return {o, ExitOk, "", ""};
-}
-
-int run(const std::vector<std::string>& args, const Streams& s) {
-  const Arguments parsed = parse_arguments(args);
-  if (!parsed.options) {
-    say(s.err, parsed.err);
-    if (parsed.out.empty()) return parsed.status;
-    const std::string why = s.out.write(std::span(parsed.out.data(), parsed.out.size()));
-    return why.empty() ? parsed.status : output_failed(s, why);
-  }
-  const Options& o = *parsed.options;
-  // Every mode reads its data through `input`, opened and checked here first, never by
-  // the name: each mode then takes "-" as standard input and refuses a data file that
-  // is also standard output alike.
-  platform::InputFile input;
-  if (std::string why = open_data(o.file, s, input); !why.empty()) return fail(s, o.file, why);
-  if (o.seed) return show_seed(input, o.file, s);
-  return show_records(o, input, s);
 }
 
 }  // namespace dtaview
