@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -233,24 +232,9 @@ std::string format_seed_answer(const SeedFinding& found, ShellForm form) {
          ")\n" + found.report + "reproduce with: " + reproduce_command(*found.reading, form) + "\n";
 }
 
-SeedAnswer answer_seed(const std::string& path) {
+SeedAnswer answer_seed(std::span<const unsigned char> head) {
   SeedAnswer answer;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    answer.error = std::string("cannot open: ") + std::strerror(errno);
-    return answer;
-  }
-  unsigned char head[SeedReadLimit];
-  const std::size_t size = std::fread(head, 1, sizeof head, f);
-  // A directory opens fine and fails here, with EISDIR.
-  const bool failed = std::ferror(f) != 0;
-  const int read_errno = errno;
-  std::fclose(f);
-  if (failed) {
-    answer.error = std::string("read error: ") + std::strerror(read_errno);
-    return answer;
-  }
-  const SeedFinding found = find_seed(std::span<const unsigned char>(head, size));
+  const SeedFinding found = find_seed(head);
   if (found.reading) {
     answer.out = format_seed_answer(found);
   } else {

@@ -63,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"SvgTwice", {"--svg", "a.svg", "--svg=b.svg"}, "--svg given more than once"},
         UsageCase{"SeedWithCsv", {"--seed", "--csv"}, "--seed cannot be combined with --csv or --svg"},
         UsageCase{"SeedWithSvg", {"a.dta", "--svg", "a.svg", "--seed"},
-                  "--seed cannot be combined with --csv or --svg"}),
+                  "--seed cannot be combined with --csv or --svg"},
+        UsageCase{"CsvWithThePlotOnStandardOutput", {"--csv", "--svg", "-", "a.dta"},
+                  "--csv and --svg - would both write to standard output"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Cli, HelpAndVersionGoToStandardOutput) {
@@ -206,8 +208,9 @@ TEST_F(InDirectory, DoubleDashEndsTheOptions) {
   fixture::write_records("--csv", Good);
   fixture::write_records("-", {{1, 1.4}});
   EXPECT_EQ(run_cli({"--", "--csv"}).out, format_table(Good));
-  EXPECT_EQ(run_cli({"--csv", "--", "-"}).out, "x,y\n1,1.4\n");
-  EXPECT_EQ(run_cli({"-"}).out, format_table(std::vector<Record>{{1, 1.4}}));  // "-" is a name
+  // "-" alone is standard input (see stream_test.cpp); a file of that name is "./-".
+  EXPECT_EQ(run_cli({"--csv", "--", "./-"}).out, "x,y\n1,1.4\n");
+  EXPECT_EQ(run_cli({"./-"}).out, format_table(std::vector<Record>{{1, 1.4}}));
 }
 
 }  // namespace

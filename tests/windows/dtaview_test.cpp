@@ -19,12 +19,12 @@ namespace {
 const std::string CmdReproduceLine = R"(cmd /c "set GENDATA_CLOCK=12:34:56.78&& gendata")";
 
 struct Views {
-  RunResult table, csv, plot, seed;
+  RunResult table, csv, plot, seed, plot_on_output;
   std::string svg; // the plot file's bytes
 };
 
 // In a directory holding gendata.exe's TEST.DTA and an earlier plot.svg, `program` shows
-// the file four ways.
+// the file five ways.
 Views Show(const std::string& program) {
   const Sandbox sandbox;
   Invocation gendata;
@@ -33,9 +33,10 @@ Views Show(const std::string& program) {
   EXPECT_EQ(sandbox.Run(gendata).process.status, 0);
   e2e::WriteFile(sandbox.directory() + "/plot.svg", "an earlier plot");
   Views views;
-  RunResult* runs[4] = {&views.table, &views.csv, &views.plot, &views.seed};
-  const std::vector<std::string> arguments[4] = {{}, {"--csv"}, {"--svg", "plot.svg", "TEST.DTA"}, {"--seed"}};
-  for (int view = 0; view < 4; ++view) {
+  RunResult* runs[5] = {&views.table, &views.csv, &views.plot, &views.seed, &views.plot_on_output};
+  const std::vector<std::string> arguments[5] = {
+      {}, {"--csv"}, {"--svg", "plot.svg", "TEST.DTA"}, {"--seed"}, {"--svg", "-", "TEST.DTA"}};
+  for (int view = 0; view < 5; ++view) {
     Invocation invocation;
     invocation.program = program;
     invocation.arguments = arguments[view];
@@ -72,6 +73,10 @@ TEST(Dtaview, ShowsAndPlotsTheFileAsOnLinuxReplacingAnEarlierPlot) {
   EXPECT_EQ(windowsSeed.substr(0, windowsSeed.size() - windowsLine.size()),
             nativeSeed.substr(0, nativeSeed.size() - nativeLine.size()));
   EXPECT_EQ(nativeSeed.rfind("clock reading: 12:34:56.78 ", 0), 0u) << nativeSeed;
+  // --svg -: the same plot, alone, on standard output.
+  EXPECT_EQ(windows.plot_on_output.process.status, 0) << windows.plot_on_output.process.errors;
+  EXPECT_EQ(native.plot_on_output.process.output, native.svg);
+  EXPECT_EQ(windows.plot_on_output.process.output, native.svg);
   // Nothing but the data file and the plot: no temporary file left behind.
   EXPECT_EQ(windows.plot.files, (std::vector<std::string>{"TEST.DTA", "plot.svg"}));
 }
