@@ -5,7 +5,9 @@
 // - the table has a row per record, numbered from 1;
 // - every coordinate of the plot is finite and inside the frame, also thinned (on a
 //   grid small enough to thin a short input), where every record shares a cell with a
-//   drawn one.
+//   drawn one;
+// - the axes have round steps and labels that read back as their ticks, and no text
+//   overlaps another, a tick mark or the frame, or leaves the canvas.
 #include <bit>
 #include <charconv>
 #include <cstddef>
@@ -99,9 +101,10 @@ void check_table(const std::vector<Record>& records) {
 
 void check_plot(const std::vector<Record>& records) {
   const PlotFrame frame = plan_plot(records);
-  if (const std::string why = check::coordinates(render_svg(records, "fuzz.dta"), frame); !why.empty()) {
-    fault("plot: " + why);
-  }
+  if (const std::string why = check::axes(frame); !why.empty()) fault("plot axes: " + why);
+  const std::string svg = render_svg(records, "fuzz.dta");
+  if (const std::string why = check::coordinates(svg, frame); !why.empty()) fault("plot: " + why);
+  if (const std::string why = check::layout(svg, frame); !why.empty()) fault("plot layout: " + why);
   PlotPoints thinned({16, 3, 3});
   for (const Record& r : records) thinned.add(r);
   for (const Record& r : records) {
@@ -113,6 +116,7 @@ void check_plot(const std::vector<Record>& records) {
   render_svg(thinned, "fuzz.dta", out);
   out.flush();
   if (const std::string why = check::coordinates(sink.text, frame); !why.empty()) fault("thinned plot: " + why);
+  if (const std::string why = check::layout(sink.text, frame); !why.empty()) fault("thinned plot layout: " + why);
 }
 
 }  // namespace
