@@ -38,8 +38,8 @@ constexpr double YTitleX = 22;      // the rotated y title's baseline
 constexpr double YTitleGap = 6;     // between the y title and the y labels
 constexpr double NoteAbove = 6;     // the y axis note above the frame
 constexpr double NoteFont = 12;     // the thinning note
-constexpr double TitleFont = 17, TitleBaseline = 30;
-constexpr double LegendFont = 13, LegendBaseline = 58;
+constexpr double TitleFont = 17, TitleFontSmallest = 13, TitleBaseline = 30;
+constexpr double LegendFont = 13, LegendBaseline = 56;
 constexpr double LegendKey = 30;      // a legend entry's sample, then its text
 constexpr double LegendKeyGap = 8;
 constexpr double LegendEntryGap = 22;
@@ -490,7 +490,7 @@ void write_points(const std::vector<Record>& drawn, const Mapper& m, OutputBuffe
 
 // The title, the axis titles, the legend in a row under the title, and a word when not
 // every record is drawn.
-void write_legend(const PlotFrame& f, const Mapper& m, std::string_view title, std::uint64_t count,
+void write_legend(const PlotFrame& f, const Mapper& m, const PlotTitle& title, std::uint64_t count,
                   std::size_t drawn, bool thinned, OutputBuffer& out) {
   using namespace layout;
   const std::string axis_title_font = "font-size=\"" + num(AxisTitleFont) + "\"";
@@ -506,7 +506,8 @@ void write_legend(const PlotFrame& f, const Mapper& m, std::string_view title, s
   out.append("<text x=\"" + num(YTitleX) + "\" y=\"" + mid_y + "\" text-anchor=\"middle\" " + axis_title_font +
              " transform=\"rotate(-90 " + num(YTitleX) + " " + mid_y + ")\">y</text>\n");
   out.append(text_element(f.width / 2, TitleBaseline,
-                          "text-anchor=\"middle\" font-size=\"" + num(TitleFont) + "\" font-weight=\"bold\"", title));
+                          "text-anchor=\"middle\" font-size=\"" + num(title.font_size) + "\" font-weight=\"bold\"",
+                          title.shown));
 
   out.append("<g font-size=\"" + num(LegendFont) + "\">\n");
   const double key_y = LegendBaseline - LegendMiddle;
@@ -568,15 +569,10 @@ PlotFrame plan_plot(std::span<const Record> records) {
 
 double axis_fraction(double v, const Axis& a) { return AxisScale(a).fraction(v); }
 
-std::string plot_title(std::string_view title_name, std::uint64_t count) {
+PlotTitle plot_title(std::string_view title_name, std::uint64_t count) {
   const std::string rest = " \xE2\x80\x94 " + std::to_string(count) + (count == 1 ? " record" : " records") +
                            " against the model " + ModelText;
   const std::vector<std::string_view> name = shown_characters(title_name);
-  const auto width = [](std::string_view s) { return text_width(s, layout::TitleFont, FontWeight::bold); };
-  // Widths of the first k characters, so each shortening is measured in constant time.
-  std::vector<double> before{0};
-  for (const std::string_view c : name) before.push_back(before.back() + width(c));
-  const double room = layout::Width - 2 * layout::EdgeGap - width(rest);
   const auto join = [&](std::size_t head, std::size_t tail, bool cut) {
     std::string s;
     for (std::size_t i = 0; i < head; ++i) s += name[i];
@@ -584,26 +580,40 @@ std::string plot_title(std::string_view title_name, std::uint64_t count) {
     for (std::size_t i = name.size() - tail; i < name.size(); ++i) s += name[i];
     return s + rest;
   };
-  if (before.back() <= room) return join(name.size(), 0, false);
+  PlotTitle t{join(name.size(), 0, false), {}, layout::TitleFont};
+  const double room = layout::Width - 2 * layout::EdgeGap;
+  // Smaller, down to the labels' size, before anything is left out.
+  for (; t.font_size >= layout::TitleFontSmallest; --t.font_size) {
+    if (text_width(t.full, t.font_size, FontWeight::bold) <= room) {
+      t.shown = t.full;
+      return t;
+    }
+  }
+  t.font_size = layout::TitleFontSmallest;
+  const auto width = [&](std::string_view s) { return text_width(s, t.font_size, FontWeight::bold); };
+  // Widths of the first k characters, so each shortening is measured in constant time.
+  std::vector<double> before{0};
+  for (const std::string_view c : name) before.push_back(before.back() + width(c));
   // Keep as many characters as fit with the ellipsis, from both ends, the head the
   // longer by at most one.
-  const double left_room = room - width("\xE2\x80\xA6");
+  const double name_room = room - width(rest) - width("\xE2\x80\xA6");
   std::size_t keep = name.size();
   while (keep > 0) {
     const std::size_t head = (keep + 1) / 2, tail = keep / 2;
-    if (before[head] + (before.back() - before[name.size() - tail]) <= left_room) break;
+    if (before[head] + (before.back() - before[name.size() - tail]) <= name_room) break;
     --keep;
   }
-  return join((keep + 1) / 2, keep / 2, true);
+  t.shown = join((keep + 1) / 2, keep / 2, true);
+  return t;
 }
 
 void render_svg(const PlotPoints& points, std::string_view title_name, OutputBuffer& out) {
   const PlotFrame f = plan_plot(points.extent());
   const Mapper m{f};
   const std::uint64_t count = points.extent().count;
-  const std::string title = plot_title(title_name, count);
+  const PlotTitle title = plot_title(title_name, count);
   const std::vector<Record> drawn = points.drawn();
-  write_header(f, m, title, out);
+  write_header(f, m, title.full, out);
   write_grid(f, m, out);
   write_model(f, m, out);
   write_points(drawn, m, out);

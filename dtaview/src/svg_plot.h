@@ -59,9 +59,16 @@ PlotFrame plan_plot(std::span<const Record> records);
 double axis_fraction(double v, const Axis& a);
 
 // The title: the name (any bytes; control characters and malformed UTF-8 shown as
-// U+FFFD), the record count and the model, shortened in the middle of the name with an
-// ellipsis when it would not fit the canvas. Valid UTF-8, not yet escaped for XML.
-std::string plot_title(std::string_view title_name, std::uint64_t count);
+// U+FFFD), the record count and the model; valid UTF-8, not yet escaped for XML. The
+// document's title is the full one; the drawn one is set smaller, down to 13 pixels,
+// when it would not fit the canvas, and then shortened in the middle of the name with
+// an ellipsis, whole characters only.
+struct PlotTitle {
+  std::string full;
+  std::string shown;
+  double font_size;
+};
+PlotTitle plot_title(std::string_view title_name, std::uint64_t count);
 
 // A self-contained SVG document; title_name (any bytes) names the data in the title.
 // Every coordinate is finite, every point, line and area of the data and the model lies

@@ -278,6 +278,9 @@ std::string check_axis(const Axis& a, std::string_view name) {
 
 }  // namespace
 
+// Texts closer than this touch, to the eye.
+constexpr double TextGap = 1;
+
 std::string layout(const std::string& svg, const PlotFrame& f) {
   for (std::size_t i = 0; i < svg.size();) {
     const Utf8Char c = decode_utf8(svg, i);
@@ -325,9 +328,10 @@ std::string layout(const std::string& svg, const PlotFrame& f) {
   }
   for (std::size_t i = 0; i < texts.size(); ++i) {
     for (std::size_t j = i + 1; j < texts.size(); ++j) {
-      if (texts[i].box.overlaps(texts[j].box)) {
+      const Box& b = texts[j].box;
+      if (texts[i].box.overlaps(Box{b.x0 - TextGap, b.y0 - TextGap, b.x1 + TextGap, b.y1 + TextGap})) {
         return "texts \"" + texts[i].content + "\" " + show(texts[i].box) + " and \"" + texts[j].content + "\" " +
-               show(texts[j].box) + " overlap";
+               show(texts[j].box) + " overlap or touch";
       }
     }
     for (const Box& m : marks) {

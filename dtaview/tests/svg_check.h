@@ -13,8 +13,8 @@ namespace dtaview::check {
 std::string coordinates(const std::string& svg, const PlotFrame& f);
 
 // Empty when the document is well-formed UTF-8 and every text, measured in the declared
-// font (text_metrics.h), lies on the canvas, off the frame, and clear of every other text
-// and every tick mark; else the first fault found.
+// font (text_metrics.h), lies on the canvas, off the frame, at least a pixel clear of
+// every other text and clear of every tick mark; else the first fault found.
 std::string layout(const std::string& svg, const PlotFrame& f);
 
 // Empty when each axis has at least two ticks, increasing, within its range, a step

@@ -246,6 +246,10 @@ TEST(PlanPlot, LaysOutTheAxesAtAnyRange) {
       {"equal values", std::vector<Record>(5, Record{3, 3}), {"2.7", "2.8", "2.9", "3.0", "3.1", "3.2", "3.3"}, "", ""},
       {"the largest doubles", {{big, 1}, {std::nextafter(big, 0.0), 1}}, {"4", "5"},
        "\xC3\x97" "10\xC2\xB2\xE2\x81\xB9\xC2\xB3 +1.79769313486231\xC3\x97" "10\xC2\xB3\xE2\x81\xB0\xE2\x81\xB8", ""},
+      // Eight characters a label at 0.00005: too wide for eleven ticks, so six.
+      {"crowded labels", {{-0.0015, 1}, {-0.001, 1.2}},
+       {Minus + "0.0015", Minus + "0.0014", Minus + "0.0013", Minus + "0.0012", Minus + "0.0011", Minus + "0.0010"},
+       "", ""},
       {"a few units in the last place", {{100, 1}, {std::nextafter(100.0, 200.0), 1}}, {"0", "1"},
        "\xC3\x97" "10\xE2\x81\xBB\xC2\xB9\xC2\xB3 +100", ""},
   };
@@ -276,18 +280,29 @@ TEST(RenderSvg, ShortensALongTitleInTheMiddle) {
   for (int i = 0; i < 40; ++i) name += "caf\xC3\xA9-\xE6\x97\xA5/";
   name += "TEST.DTA";
   const std::vector<Record> records = {{1, 1.5}, {2, 1.53}};
-  const std::string title = plot_title(name, 2);
-  EXPECT_TRUE(title.starts_with("/srv/data/caf\xC3\xA9")) << title;
-  EXPECT_NE(title.find("\xE2\x80\xA6"), std::string::npos) << title;
-  EXPECT_TRUE(title.ends_with("TEST.DTA \xE2\x80\x94 2 records against the model arctan(x / 0.1)")) << title;
-  EXPECT_LE(text_width(title, 17, FontWeight::bold), 800 - 8);
+  const PlotTitle title = plot_title(name, 2);
+  const std::string suffix = " \xE2\x80\x94 2 records against the model arctan(x / 0.1)";
+  EXPECT_EQ(title.full, name + suffix);
+  EXPECT_EQ(title.font_size, 13);
+  EXPECT_TRUE(title.shown.starts_with("/srv/data/caf\xC3\xA9")) << title.shown;
+  EXPECT_NE(title.shown.find("\xE2\x80\xA6"), std::string::npos) << title.shown;
+  EXPECT_TRUE(title.shown.ends_with("TEST.DTA" + suffix)) << title.shown;
+  EXPECT_LE(text_width(title.shown, 13, FontWeight::bold), 800 - 8);
+  // The document's title keeps the whole name.
+  EXPECT_NE(render_svg(records, name).find("<title>" + name + suffix + "</title>"), std::string::npos);
   EXPECT_EQ(check::layout(render_svg(records, name), plan_plot(records)), "");
   // Cut anywhere from one character to the whole name: only whole characters go.
   for (std::size_t length = 60; length < name.size(); length += 7) {
     const std::string svg = render_svg(records, name.substr(0, length));
     EXPECT_EQ(check::layout(svg, plan_plot(records)), "") << length;
   }
-  EXPECT_EQ(plot_title("TEST.DTA", 41), "TEST.DTA \xE2\x80\x94 41 records against the model arctan(x / 0.1)");
+  const PlotTitle plain = plot_title("TEST.DTA", 41);
+  EXPECT_EQ(plain.shown, "TEST.DTA \xE2\x80\x94 41 records against the model arctan(x / 0.1)");
+  EXPECT_EQ(plain.font_size, 17);
+  // A name of some 30 characters is set smaller, whole.
+  const PlotTitle smaller = plot_title("/tmp/dtaview-test-MWMWMW/good.dta", 2);
+  EXPECT_EQ(smaller.shown, smaller.full);
+  EXPECT_LT(smaller.font_size, 17);
 }
 
 // The width estimate holds for the renderer: no ink right of the estimated end.
