@@ -256,7 +256,7 @@ Axis choose_axis(double lo, double hi, const Fits& fits) {
   const double floor = least * (1 - 0x1p-40);
   Step s{1, decade_exponent(least)};
   while (decimal(s.mantissa, s.exponent) < floor) s = s.next();
-  std::optional<Axis> finest;
+  std::optional<Axis> finest;  // the first step is finite: least is at most a fifth of the largest double
   // Each further step is coarser; past the whole width every label set is two ticks.
   for (int tries = 0; tries < 24; ++tries, s = s.next()) {
     const double step = decimal(s.mantissa, s.exponent);
@@ -428,7 +428,7 @@ void write_header(const PlotFrame& f, const Mapper& m, std::string_view title, O
 }
 
 // Grid lines inside the frame, tick marks outside it, the labels beyond those and each
-// axis's note at its end; then the frame over the grid.
+// axis's note at its end.
 void write_grid(const PlotFrame& f, const Mapper& m, OutputBuffer& out) {
   using namespace layout;
   std::string grid, ticks, labels;
@@ -451,6 +451,10 @@ void write_grid(const PlotFrame& f, const Mapper& m, OutputBuffer& out) {
   out.append("<g stroke=\"#e4e4e4\" stroke-width=\"1\">\n" + grid + "</g>\n");
   out.append("<g id=\"ticks\" stroke=\"#000000\" stroke-width=\"1\">\n" + ticks + "</g>\n");
   out.append("<g fill=\"#333333\">\n" + labels + "</g>\n");
+}
+
+// The frame, over the ends of the grid lines.
+void write_frame(const Mapper& m, OutputBuffer& out) {
   out.append("<rect " + frame_rect(m) + " fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"/>\n");
 }
 
@@ -615,6 +619,7 @@ void render_svg(const PlotPoints& points, std::string_view title_name, OutputBuf
   const std::vector<Record> drawn = points.drawn();
   write_header(f, m, title.full, out);
   write_grid(f, m, out);
+  write_frame(m, out);
   write_model(f, m, out);
   write_points(drawn, m, out);
   write_legend(f, m, title, count, drawn.size(), points.thinned(), out);
