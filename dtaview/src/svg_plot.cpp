@@ -305,15 +305,16 @@ bool y_labels_fit(const Axis& a) {
 }
 
 // The horizontal extent of the axis rectangle for these x labels: the end labels,
-// centred on the ends, stay off the canvas edge.
+// centred on the ends, stay off the canvas edge. Whole pixels, so the coordinates
+// printed to two decimals of a point at an end are not rounded off the axes.
 struct Span {
   double left, right;
 };
 Span x_span(const Axis& a, double left) {
   const double first = text_width(a.ticks.front().label, layout::TickFont);
   const double last = text_width(a.ticks.back().label, layout::TickFont);
-  return {std::max(left, layout::EdgeGap + first / 2),
-          std::min(layout::Right, layout::Width - layout::EdgeGap - last / 2)};
+  return {std::ceil(std::max(left, layout::EdgeGap + first / 2)),
+          std::floor(std::min(layout::Right, layout::Width - layout::EdgeGap - last / 2))};
 }
 
 bool x_labels_fit(const Axis& a, double left) {

@@ -266,6 +266,18 @@ TEST(PlanPlot, LaysOutTheAxesAtAnyRange) {
   }
 }
 
+// y labels of six characters and more widen the left margin, to a whole pixel: a point
+// at the left end is printed on the axis, not rounded off it.
+TEST(PlanPlot, WidensTheLeftMarginForWideYLabels) {
+  const std::vector<Record> records = {{-0.0015, 1e-300}, {-0.001, 0}};
+  const PlotFrame f = plan_plot(records);
+  EXPECT_GT(f.left, 90);
+  EXPECT_EQ(f.left, std::floor(f.left));
+  const std::string svg = render_svg(records, "wide.dta");
+  EXPECT_EQ(check::coordinates(svg, f), "");
+  EXPECT_EQ(check::layout(svg, f), "");
+}
+
 TEST(RenderSvg, EveryTextFitsForExtremeFiles) {
   for (const auto& records : extreme_files()) {
     const PlotFrame f = plan_plot(records);
