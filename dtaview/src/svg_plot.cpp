@@ -253,9 +253,9 @@ Axis choose_axis(double lo, double hi, const Fits& fits) {
   const double least = std::max(w.halved ? w.value / (layout::MaxIntervals / 2) : w.value / layout::MaxIntervals,
                                 4 * ulp);
   // least is itself rounded: a step that rounds just below it is still fine enough.
-  const double floor = least * (1 - 0x1p-40);
+  const double enough = least * (1 - 0x1p-40);
   Step s{1, decade_exponent(least)};
-  while (decimal(s.mantissa, s.exponent) < floor) s = s.next();
+  while (decimal(s.mantissa, s.exponent) < enough) s = s.next();
   std::optional<Axis> finest;  // the first step is finite: least is at most a fifth of the largest double
   // Each further step is coarser; past the whole width every label set is two ticks.
   for (int tries = 0; tries < 24; ++tries, s = s.next()) {
