@@ -6,7 +6,9 @@
 // - every coordinate of the plot is finite and inside the frame, also thinned (on a
 //   grid small enough to thin a short input), where every record shares a cell with a
 //   drawn one and lies within a cell side's bound of a drawn one: 2 / (columns - 1) of
-//   the whole x range across, 2 / (rows - 1) of the y range up (the plot's 3.5 pixels).
+//   the whole x range across, 2 / (rows - 1) of the y range up (the plot's 3.5 pixels);
+// - the axes have round steps and labels that read back as their ticks, and no text
+//   overlaps another, a tick mark or the frame, or leaves the canvas.
 // The same bytes are read a second time for the thinning alone, a byte a record, its
 // two halves picking x and y from a few values: long runs of equal values, an axis at
 // zero and ranges that grow by steps, which whole doubles from random bytes seldom are.
@@ -144,9 +146,10 @@ std::vector<Record> palette_records(std::span<const unsigned char> bytes) {
 
 void check_plot(const std::vector<Record>& records) {
   const PlotFrame frame = plan_plot(records);
-  if (const std::string why = check::coordinates(render_svg(records, "fuzz.dta"), frame); !why.empty()) {
-    fault("plot: " + why);
-  }
+  if (const std::string why = check::axes(frame); !why.empty()) fault("plot axes: " + why);
+  const std::string svg = render_svg(records, "fuzz.dta");
+  if (const std::string why = check::coordinates(svg, frame); !why.empty()) fault("plot: " + why);
+  if (const std::string why = check::layout(svg, frame); !why.empty()) fault("plot layout: " + why);
   check_thinning(records);
   PlotPoints thinned({16, 3, 3});
   for (const Record& r : records) thinned.add(r);
@@ -155,6 +158,7 @@ void check_plot(const std::vector<Record>& records) {
   render_svg(thinned, "fuzz.dta", out);
   out.flush();
   if (const std::string why = check::coordinates(sink.text, frame); !why.empty()) fault("thinned plot: " + why);
+  if (const std::string why = check::layout(sink.text, frame); !why.empty()) fault("thinned plot layout: " + why);
 }
 
 }  // namespace

@@ -55,6 +55,13 @@ int main(int argc, char** argv) {
   std::vector<Pair> narrow;
   for (int i = 0; i < 20; ++i) narrow.push_back({Bits(1e-7 + 1e-8 * i), Bits(123456.7 + 0.01 * i)});
 
+  // Axes whose labels need an offset (x about 1 234 567 in steps of 0.05) and a common
+  // exponent beside it (the two largest doubles), and a subnormal range.
+  std::vector<Pair> offset;
+  for (int i = 0; i < 41; ++i) offset.push_back({Bits(1234567 + 0.05 * i), Bits(1.5 + 0.001 * i)});
+  std::vector<Pair> subnormal;
+  for (int i = 0; i < 5; ++i) subnormal.push_back({Bits(1e-310 + 5e-311 * i), Bits(2e-310 - 2.5e-311 * i)});
+
   // Abscissae whose arctangent of x / 0.1 the C library (glibc 2.36) rounds differently
   // on x86-64 and on armel, armhf and mips64el, or on i386.
   std::vector<Pair> libm;
@@ -71,6 +78,9 @@ int main(int argc, char** argv) {
       {"decades.dta", Records(decades)},
       {"narrow.dta", Records(narrow)},
       {"libm-atan.dta", Records(libm)},
+      {"offset.dta", Records(offset)},
+      {"subnormal-range.dta", Records(subnormal)},
+      {"largest.dta", Records({{0x7FEFFFFFFFFFFFFFu, Bits(1.0)}, {0x7FEFFFFFFFFFFFFEu, Bits(1.0)}})},
       {"denormal.dta", Records({{0, 1}})},                                  // (0, 5e-324)
       {"denormal-x.dta", Records({{1, Bits(1.0)}, {2, Bits(1.5)}})},        // x 5e-324 and 1e-323
       {"extremes.dta", Records({{Bits(-1.7e308), Bits(1e-300)}, {Bits(1.7e308), Bits(-1e-300)}})},

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -149,6 +152,52 @@ TEST(Dtaview, FailsAsOnLinux) {
     }
     EXPECT_NE(runs[0].process.errors.find("dtaview: "), std::string::npos) << runs[0].process.errors;
     EXPECT_EQ(runs[1].process.errors, runs[0].process.errors);
+  }
+}
+
+// Plots whose axes take an offset, a common exponent (with an offset, near the largest
+// double) or a subnormal range, and a long title: the ticks are read from decimal text
+// and the labels written as text, by the Windows build's own C++ runtime; the same bytes.
+TEST(Dtaview, PlotsEveryKindOfAxisAsOnLinux) {
+  const auto records = [](const std::vector<std::pair<double, double>>& pairs) {
+    std::string bytes;
+    for (const auto& [x, y] : pairs) {
+      char record[16];
+      std::memcpy(record, &x, 8); // this host and Windows are both little-endian
+      std::memcpy(record + 8, &y, 8);
+      bytes.append(record, 16);
+    }
+    return bytes;
+  };
+  std::vector<std::pair<double, double>> offset, subnormal;
+  for (int i = 0; i < 41; ++i) offset.push_back({1234567 + 0.05 * i, 1.5 + 0.001 * i});
+  for (int i = 0; i < 5; ++i) subnormal.push_back({1e-310 + 5e-311 * i, 2e-310 - 2.5e-311 * i});
+  const double big = std::numeric_limits<double>::max();
+  const struct {
+    std::string name;
+    std::string bytes;
+  } files[] = {
+      {"offset.dta", records(offset)},
+      {"subnormal.dta", records(subnormal)},
+      {"largest.dta", records({{big, 1}, {std::nextafter(big, 0.0), 1}})},
+      {"huge.dta", records({{-1.7e308, 1.7e308}, {1.7e308, -1.7e308}, {0, 0}})},
+      {std::string(200, 'n') + ".dta", records({{-0.0015, 1}, {-0.001, 1.2}})},
+  };
+  for (const auto& file : files) {
+    std::string svg[2];
+    const char* programs[2] = {"dtaview", "dtaview.exe"};
+    for (int side = 0; side < 2; ++side) {
+      const Sandbox sandbox;
+      e2e::WriteFile(sandbox.directory() + "/" + file.name, file.bytes);
+      Invocation invocation;
+      invocation.program = programs[side];
+      invocation.arguments = {"--svg", "plot.svg", file.name};
+      const RunResult run = sandbox.Run(invocation);
+      EXPECT_EQ(run.process.status, 0) << programs[side] << " " << file.name << ": " << run.process.errors;
+      svg[side] = e2e::ReadFile(sandbox.directory() + "/plot.svg");
+    }
+    EXPECT_EQ(svg[0].substr(0, 5), "<?xml") << file.name;
+    EXPECT_EQ(svg[1], svg[0]) << file.name;
   }
 }
 
