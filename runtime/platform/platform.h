@@ -56,7 +56,20 @@ CallResult Write(int handle, const void* bytes, size_t count);
 // closed, and never refers to what a standard handle names; where no other handle is
 // left (the descriptor limit) the call fails as too many open files, with nothing of an
 // existing file changed.
+// On POSIX two more rules hold, each decided on what is actually opened (a name changed
+// while it is looked at is looked at again, a few times at most):
+// - a FIFO is opened for writing only, so the bytes go to a reader: the call waits until
+//   one comes (a signal ends the wait as Interrupted);
+// - a symbolic link in a sticky, world-writable directory is followed only when it
+//   belongs to the effective user or to the directory's owner; any other link there
+//   fails the call as access denied, with nothing created or opened through it.
 CallResult OpenFile(const char* name);
+// Waits until the process holds an exclusive lock on the file open on `handle`, held
+// until the handle is closed: runs that write the same file take their turns. On POSIX a
+// whole-file flock(2), whatever the file is; on Windows a lock of every byte, for a disk
+// file only. A signal (on Windows a break or a request) ends the wait as Interrupted.
+// Where the file system keeps no locks the call succeeds without one.
+CallResult LockFile(int handle);
 // Cuts the regular file open on `handle` to length 0. Anything else (a character device,
 // a FIFO) is left as it is and the call succeeds, as creating over it would.
 CallResult TruncateFile(int handle);
