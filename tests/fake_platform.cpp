@@ -94,7 +94,10 @@ void InstallHandlers(ArithmeticFaultHandler onArithmeticFault) {
   fake::state.handlersInstalled = true;
   fake::state.arithmeticFaultHandler = onArithmeticFault;
 }
-void RestoreHandlers() { fake::state.handlersRestored = true; }
+void RestoreHandlers() {
+  if (!fake::state.handlersRestored) fake::state.writesAtRestore = static_cast<int>(fake::state.writes.size());
+  fake::state.handlersRestored = true;
+}
 
 bool TakeUserBreak() {
   const bool pending = fake::state.breakPending;

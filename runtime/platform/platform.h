@@ -100,6 +100,10 @@ using ArithmeticFaultHandler = void (*)(const ArithmeticFault& fault);
 // faults' (broken pipes and file size limits stay ignored until the process ends) and is
 // harmless when nothing was installed. A break or a request that was ignored when the
 // process started stays ignored.
+// RestoreHandlers is the last step before the process ends (Exit, EndAsRequested): from
+// it on a break or a request changes nothing (on POSIX their signals are blocked first
+// and stay blocked; on Windows the console handler stays, recording and no longer
+// consulted).
 void InstallHandlers(ArithmeticFaultHandler onArithmeticFault);
 void RestoreHandlers();
 // True once per user break (the break key: SIGINT; on Windows Ctrl+C or Ctrl+Break) since
@@ -108,7 +112,8 @@ void RestoreHandlers();
 bool TakeUserBreak();
 // True once per termination request since the last call: another process asked the
 // process to end (SIGTERM, SIGHUP, or an arithmetic-fault signal that no instruction
-// raised but a process sent; on Windows the console's close, logoff or shutdown event).
+// raised: a process or the kernel sent it; on Windows the console's close, logoff or
+// shutdown event).
 // Async-signal-safe to consult. After the first request a second one ends the process at
 // once, as it would without a handler (a sent arithmetic fault excepted: real faults
 // still need the handler).
