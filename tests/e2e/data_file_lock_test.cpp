@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,15 +26,14 @@ namespace {
 
 // ---- Many runs at once ------------------------------------------------------------------
 
-// The address sanitizer's processes are many times larger: fewer of them at a time.
-constexpr int RunsPerRound = ADDRESS_SANITIZED ? 50 : 200;
+constexpr int RunsPerRound = 200;
 constexpr int Rounds = 10;
 
-// Reading `index` (0 to 5999) of the minute 00:00: every run its own data set, so that a
-// file made of two runs' records is no run's file.
+// Reading `index` (0 to 5999) of the minute 00:00: every run of a round its own data set,
+// so that a file made of two runs' records is no run's file.
 std::string Reading(int index) {
-  char text[16];
-  std::snprintf(text, sizeof text, "00:00:%02d.%02d", index / 100, index % 100);
+  char text[32];
+  std::snprintf(text, sizeof text, "00:00:%02d.%02d", index / 100 % 60, index % 100);
   return text;
 }
 
@@ -73,36 +73,38 @@ std::vector<Started> StartHeldRuns(const std::string& directory, const std::stri
 }
 
 TEST(ConcurrentRuns, EveryRoundLeavesOneRunsWholeFile) {
+  // The same readings every round, each run's bytes from the exact model.
+  std::vector<std::string> readings;
+  std::map<std::string, model::ModelOutput> expected;
+  std::set<std::string> files;
+  for (int i = 0; i < RunsPerRound; ++i) {
+    readings.push_back(Reading(i));
+    const model::ModelOutput& output = expected[readings.back()] = model::ModelRunOutput(model::ModelSeed(0, 0, i / 100, i % 100));
+    files.insert(output.dataFile);
+  }
+  ASSERT_EQ(files.size(), readings.size()) << "two readings give the same file: a splice could go unseen";
+
   const Sandbox sandbox;
   TempDirectory outputs;
   for (int round = 0; round < Rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round + 1));
-    std::vector<std::string> readings;
-    for (int i = 0; i < RunsPerRound; ++i) readings.push_back(Reading(round * RunsPerRound + i));
     int gate[2];
     ASSERT_EQ(pipe2(gate, O_CLOEXEC), 0);
     const std::vector<Started> runs = StartHeldRuns(sandbox.directory(), outputs.path(), readings, gate);
     close(gate[0]);
     close(gate[1]);
 
-    std::set<std::string> files; // the file each run writes
     int failures = 0;
     for (const Started& run : runs) {
       int status = 0;
-      if (run.pid < 0 || waitpid(run.pid, &status, 0) != run.pid) {
-        ++failures;
-        continue;
-      }
-      const model::ModelOutput expected = model::ModelRunOutput(model::ModelSeed(
-          0, 0, std::stoi(run.reading.substr(6, 2)), std::stoi(run.reading.substr(9, 2))));
-      files.insert(expected.dataFile);
+      const bool waited = run.pid > 0 && waitpid(run.pid, &status, 0) == run.pid;
       // A run that waited for the lock ends as any other, its report unchanged.
-      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || ReadFile(run.outputPath) != expected.report) {
+      if (!waited || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+          ReadFile(run.outputPath) != expected.at(run.reading).report) {
         if (++failures <= 3) ADD_FAILURE() << "the run at " << run.reading << " ended with wait status " << status;
       }
     }
     EXPECT_EQ(failures, 0);
-    ASSERT_EQ(files.size(), runs.size()) << "two readings gave the same file: a splice could go unseen";
     const std::string left = ReadFile(sandbox.dataFilePath());
     EXPECT_EQ(left.size(), DataFileSize);
     EXPECT_EQ(files.count(left), 1u) << "TEST.DTA is no run's whole file";
