@@ -105,9 +105,10 @@ CallResult OpenFile(const char* name) {
   //    once the handle is known to be usable and not standard output's. O_NOFOLLOW
   //    unless a link was allowed: a link planted since step 1 fails the open (ELOOP).
   // 3. Check that the mode fits what was opened: a FIFO opened for reading too would
-  //    be its own reader and swallow the data; a file opened for writing only would
-  //    not be refused as one opened for both. A name that changed in between (ELOOP as
-  //    above, a FIFO gone, another kind opened) is looked at again from step 1.
+  //    be its own reader and swallow the data; anything else opened for writing only
+  //    would skip the read permission that a file has always been opened with. A name
+  //    that changed in between (ELOOP as above, a FIFO gone, another kind opened) is
+  //    looked at again from step 1.
   int handle = -1;
   for (int attempt = 1; handle < 0; ++attempt) {
     const bool lastAttempt = attempt == OpenAttempts;

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/e2e/gendata_run.h"
 
@@ -109,6 +112,38 @@ INSTANTIATE_TEST_SUITE_P(Readers, DataFileIsAFifo,
                                            FifoCase{"NoReaderThenBreak", FifoReader::NeverBreak, 255, false},
                                            FifoCase{"NoReaderThenTerminate", FifoReader::NeverTerminate, -1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A FIFO put in the file's place between the look at the name and the open is opened
+// for reading and writing, as the file it was not: that is seen, and the FIFO is opened
+// again for writing only, so the run waits for a reader as above instead of taking its
+// own records.
+TEST(DataFileFifo, PlantedBetweenTheLookAndTheOpenIsStillWaitedOn) {
+  if (!HaveStrace()) return;
+  const Sandbox sandbox;
+  Invocation invocation;
+  invocation.traceOptions = sandbox.DataFileFilter();
+  for (const char* option : {"-e", "inject=openat:delay_enter=1000000:when=1"}) invocation.traceOptions.push_back(option);
+  bool planted = false;
+  bool waited = false;
+  const RunResult run = sandbox.Run(invocation, [&](pid_t tracer) {
+    for (int tries = 0; tries < 2000 && !planted; ++tries) {
+      const std::vector<pid_t> children = ChildrenOf(tracer);
+      if (children.size() == 1 && WaitUntilInSystemCall(children[0], SYS_openat, SIGINT, 1)) {
+        planted = mkfifo(sandbox.dataFilePath().c_str(), 0644) == 0;
+        // Past the held open: a run that took the FIFO as it was opened would end now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        waited = WaitUntilInSystemCall(children[0], SYS_openat, SIGINT);
+        if (waited) kill(children[0], SIGINT);
+        return;
+      }
+    }
+  });
+  ASSERT_TRUE(planted) << "the held create was not found";
+  EXPECT_TRUE(waited) << "the run did not wait for a reader: status " << run.process.status;
+  ASSERT_TRUE(run.process.exited) << "killed by signal " << run.process.signal;
+  EXPECT_EQ(run.process.status, 255);
+  EXPECT_EQ(run.process.output, ReferenceRun().process.output);
+}
 
 struct ModeCase {
   mode_t umask;
