@@ -1,11 +1,18 @@
-// The data file on a normal run: what it replaces, its mode, and the handle it gets.
+// The data file on a normal run: what it replaces, its mode, the handle it gets, and a
+// device or FIFO in its place.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/e2e/gendata_run.h"
 
@@ -22,31 +29,121 @@ TEST(DataFile, ReplacesAnExistingLargerFile) {
   EXPECT_EQ(run.dataFile, ReferenceRun().dataFile);
 }
 
-// A device or a FIFO in the file's place is written to and left as it is (nothing to
-// cut), as creating over it does.
-struct NotARegularFile {
-  const char* name;
-  bool fifo; // otherwise a symbolic link to /dev/null
-};
-
-class DataFileNotRegular : public ::testing::TestWithParam<NotARegularFile> {};
-
-TEST_P(DataFileNotRegular, IsWrittenAndLeftInPlace) {
+// A device in the file's place is written to and left as it is (nothing to cut), as
+// creating over it does.
+TEST(DataFile, ALinkToADeviceIsWrittenAndLeftInPlace) {
   const Sandbox sandbox;
   const std::string path = sandbox.dataFilePath();
-  ASSERT_EQ(GetParam().fifo ? mkfifo(path.c_str(), 0644) : symlink("/dev/null", path.c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", path.c_str()), 0);
   const RunResult run = sandbox.Run({});
   ASSERT_TRUE(run.process.exited);
   EXPECT_EQ(run.process.status, 0);
   EXPECT_EQ(run.process.output, ReferenceRun().process.output);
   struct stat status;
   ASSERT_EQ(lstat(path.c_str(), &status), 0);
-  EXPECT_TRUE(GetParam().fifo ? S_ISFIFO(status.st_mode) : S_ISLNK(status.st_mode));
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DataFileNotRegular,
-                         ::testing::Values(NotARegularFile{"Fifo", true}, NotARegularFile{"LinkToDevNull", false}),
+// A FIFO named TEST.DTA is opened for writing only, as any writer opens one: the run
+// waits for a reader, and its records reach that reader or the run fails. It is never
+// its own reader, which would take the data and report success.
+enum class FifoReader {
+  Late,       // opens once the run waits, reads to the end
+  LeavesAtOnce, // opens once the run waits, closes unread
+  NeverBreak, // never comes; the run is sent SIGINT while it waits
+  NeverTerminate, // never comes; the run is sent SIGTERM while it waits
+};
+
+struct FifoCase {
+  const char* name;
+  FifoReader reader;
+  int status;      // exit status, or -1 when the run ends by SIGTERM
+  bool message;    // the run-time error message at the record check follows the report
+};
+
+class DataFileIsAFifo : public ::testing::TestWithParam<FifoCase> {};
+
+TEST_P(DataFileIsAFifo, TheRecordsReachAReaderOrTheRunFails) {
+  const FifoCase& c = GetParam();
+  const Sandbox sandbox;
+  const std::string path = sandbox.dataFilePath();
+  ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+  bool waited = false;
+  std::string received;
+  const RunResult run = sandbox.Run({}, [&](pid_t pid) {
+    waited = WaitUntilInSystemCall(pid, SYS_openat, SIGINT);
+    if (!waited) return;
+    switch (c.reader) {
+    case FifoReader::Late:
+    case FifoReader::LeavesAtOnce: {
+      const int reader = open(path.c_str(), O_RDONLY);
+      if (reader < 0) return;
+      if (c.reader == FifoReader::Late) {
+        char chunk[4096];
+        for (ssize_t n; (n = read(reader, chunk, sizeof chunk)) > 0;) received.append(chunk, static_cast<size_t>(n));
+      }
+      close(reader);
+      break;
+    }
+    case FifoReader::NeverBreak: kill(pid, SIGINT); break;
+    case FifoReader::NeverTerminate: kill(pid, SIGTERM); break;
+    }
+  });
+  ASSERT_TRUE(waited) << "the run did not wait for a reader: status " << run.process.status;
+  if (c.status < 0) {
+    EXPECT_FALSE(run.process.exited) << "exited with " << run.process.status;
+    EXPECT_EQ(run.process.signal, SIGTERM);
+  } else {
+    ASSERT_TRUE(run.process.exited) << "killed by signal " << run.process.signal;
+    EXPECT_EQ(run.process.status, c.status);
+  }
+  EXPECT_EQ(run.process.output, ReferenceRun().process.output +
+                                    (c.message ? RuntimeErrorMessage(c.status, 0x0002, 0x0002) : ""));
+  EXPECT_EQ(received, c.reader == FifoReader::Late ? *ReferenceRun().dataFile : "");
+  struct stat status;
+  ASSERT_EQ(lstat(path.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, DataFileIsAFifo,
+                         ::testing::Values(FifoCase{"LateReader", FifoReader::Late, 0, false},
+                                           // The first record meets a pipe without a reader.
+                                           FifoCase{"ReaderLeavesAtOnce", FifoReader::LeavesAtOnce, 29, true},
+                                           FifoCase{"NoReaderThenBreak", FifoReader::NeverBreak, 255, false},
+                                           FifoCase{"NoReaderThenTerminate", FifoReader::NeverTerminate, -1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A FIFO put in the file's place between the look at the name and the open is opened
+// for reading and writing, as the file it was not: that is seen, and the FIFO is opened
+// again for writing only, so the run waits for a reader as above instead of taking its
+// own records.
+TEST(DataFileFifo, PlantedBetweenTheLookAndTheOpenIsStillWaitedOn) {
+  if (!HaveStrace()) return;
+  const Sandbox sandbox;
+  Invocation invocation;
+  invocation.traceOptions = sandbox.DataFileFilter();
+  for (const char* option : {"-e", "inject=openat:delay_enter=1000000:when=1"}) invocation.traceOptions.push_back(option);
+  bool planted = false;
+  bool waited = false;
+  const RunResult run = sandbox.Run(invocation, [&](pid_t tracer) {
+    for (int tries = 0; tries < 2000 && !planted; ++tries) {
+      const std::vector<pid_t> children = ChildrenOf(tracer);
+      if (children.size() == 1 && WaitUntilInSystemCall(children[0], SYS_openat, SIGINT, 1)) {
+        planted = mkfifo(sandbox.dataFilePath().c_str(), 0644) == 0;
+        // Past the held open: a run that took the FIFO as it was opened would end now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        waited = WaitUntilInSystemCall(children[0], SYS_openat, SIGINT);
+        if (waited) kill(children[0], SIGINT);
+        return;
+      }
+    }
+  });
+  ASSERT_TRUE(planted) << "the held create was not found";
+  EXPECT_TRUE(waited) << "the run did not wait for a reader: status " << run.process.status;
+  ASSERT_TRUE(run.process.exited) << "killed by signal " << run.process.signal;
+  EXPECT_EQ(run.process.status, 255);
+  EXPECT_EQ(run.process.output, ReferenceRun().process.output);
+}
 
 struct ModeCase {
   mode_t umask;

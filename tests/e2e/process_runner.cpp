@@ -276,17 +276,33 @@ bool WaitUntilPolling(pid_t pid, int seconds) {
   });
 }
 
-bool WaitUntilNotCaught(pid_t pid, int signal, int seconds) {
-  return WaitFor(pid, seconds, [signal](const std::string& proc) {
-    std::ifstream status(proc + "/status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.rfind("SigCgt:", 0) == 0) {
-        const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
-        return (caught >> (signal - 1) & 1) == 0;
-      }
+namespace {
+
+bool Catches(const std::string& proc, int signal) {
+  std::ifstream status(proc + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) == 0) {
+      const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+      return (caught >> (signal - 1) & 1) != 0;
     }
-    return false;
+  }
+  return false;
+}
+
+} // namespace
+
+bool WaitUntilInSystemCall(pid_t pid, long number, int caughtSignal, int seconds) {
+  return WaitFor(pid, seconds, [number, caughtSignal](const std::string& proc) {
+    // "NUMBER ARGS..." while blocked in a call; "running" or -1 otherwise.
+    std::ifstream call(proc + "/syscall");
+    long current = -1;
+    if (!(call >> current) || current != number) return false;
+    return caughtSignal == 0 || Catches(proc, caughtSignal);
   });
+}
+
+bool WaitUntilNotCaught(pid_t pid, int signal, int seconds) {
+  return WaitFor(pid, seconds, [signal](const std::string& proc) { return !Catches(proc, signal); });
 }
 
 bool PathExists(const std::string& path) {
