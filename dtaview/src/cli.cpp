@@ -44,6 +44,8 @@ constexpr const char* Help =
 constexpr std::size_t HeldOutput = std::size_t{1} << 20;
 constexpr std::size_t Block = std::size_t{1} << 16;
 static_assert(Block % RecordSize == 0, "a block holds whole records");
+// Rows formatted per batch on a worker thread (RowBatches): about 200 KiB of table text.
+constexpr std::size_t BatchRecords = 2048;
 
 Arguments usage_error(const std::string& what) {
   return {std::nullopt, ExitUsage, "", "dtaview: " + what + "\n" + Usage};
@@ -116,6 +118,9 @@ std::string write_plot(platform::ReplacementFile& file, const PlotPoints& points
   if (std::string why = file.close(); !why.empty()) return "write error: " + why;
   return {};
 }
+
+template <class Writer>
+void pass_rows(void* writer, const RowBatch& b) { static_cast<Writer*>(writer)->rows(b); }
 
 }  // namespace
 
@@ -206,26 +211,33 @@ int run(const std::vector<std::string>& args, const Streams& s) {
   } else {
     table.emplace(out);
   }
+  // Rows are formatted on worker threads a batch at a time and passed on in order; a
+  // fault in the records first passes on the rows before it.
+  RowBatches rows(csv ? format_csv_rows : format_table_rows, csv ? pass_rows<CsvWriter> : pass_rows<TableWriter>,
+                  csv ? static_cast<void*>(&*csv) : &*table, RowBatches::default_workers(), BatchRecords,
+                  csv ? CsvLineRoom : TableRowRoom);
   std::optional<PlotPoints> points;
   if (o.svg) points.emplace();
   const auto each = [&](const Record& r) {
-    if (csv) {
-      csv->row(r);
-    } else {
-      table->row(r);
-    }
+    rows.add(r);
     if (points) points->add(r);
+  };
+  const auto stop = [&](const std::string& why) {
+    rows.finish();
+    return fail_after(out, s, o.file, why);
   };
   RecordReader reader;
   std::vector<unsigned char> buffer(Block);
   for (;;) {
     const platform::InputFile::Read got = input.read(buffer);
-    if (!got.error.empty()) return fail_after(out, s, o.file, "read error: " + got.error);
+    if (!got.error.empty()) return stop("read error: " + got.error);
     if (got.count == 0) break;
-    if (!reader.feed(std::span(buffer.data(), got.count), each)) return fail_after(out, s, o.file, reader.error());
+    if (!reader.feed(std::span(buffer.data(), got.count), each)) return stop(reader.error());
     if (out.failed()) return output_failed(s, out.error());
   }
-  if (!reader.finish()) return fail_after(out, s, o.file, reader.error());
+  if (!reader.finish()) return stop(reader.error());
+  rows.finish();
+  if (out.failed()) return output_failed(s, out.error());
   if (table) table->finish();
 
   // 3. The plot into its temporary file, then the rest of standard output, and only

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 namespace dtaview {
@@ -37,6 +38,7 @@ namespace {
 // Column widths of the table; a wider field pushes the rest of its row out, nothing is cut.
 constexpr std::size_t IndexWidth = 6, XWidth = 12, ValueWidth = 22, Gap = 2;
 constexpr std::size_t RowRoom = NumberRoom * 5 + Gap * 4 + 1;
+static_assert(RowRoom == TableRowRoom);
 static_assert(IndexWidth <= NumberRoom && XWidth <= NumberRoom && ValueWidth <= NumberRoom);
 
 // Right-aligns text in width at `at`; the end.
@@ -47,17 +49,22 @@ char* put_field(char* at, std::string_view text, std::size_t width) {
 
 char* put_gap(char* at) { return std::fill_n(at, Gap, ' '); }
 
-// Rows end at their last field: a blank error column leaves no trailing spaces.
-void put_row(OutputBuffer& out, std::string_view index, std::string_view x, std::string_view y,
-             std::string_view model_text, std::string_view error) {
-  char row[RowRoom];
-  char* at = put_field(row, index, IndexWidth);
+// Rows end at their last field: a blank error column leaves no trailing spaces. The end.
+char* put_row(char* at, std::string_view index, std::string_view x, std::string_view y,
+              std::string_view model_text, std::string_view error) {
+  at = put_field(at, index, IndexWidth);
   at = put_field(put_gap(at), x, XWidth);
   at = put_field(put_gap(at), y, ValueWidth);
   at = put_field(put_gap(at), model_text, ValueWidth);
   if (!error.empty()) at = put_field(put_gap(at), error, ValueWidth);
   *at++ = '\n';
-  out.append(std::string_view(row, static_cast<std::size_t>(at - row)));
+  return at;
+}
+
+void append_row(OutputBuffer& out, std::string_view index, std::string_view x, std::string_view y,
+                std::string_view model_text, std::string_view error) {
+  char row[RowRoom];
+  out.append(std::string_view(row, static_cast<std::size_t>(put_row(row, index, x, y, model_text, error) - row)));
 }
 
 std::string_view view(const char* begin, const char* end) {
@@ -73,25 +80,70 @@ void put_statistic(OutputBuffer& out, std::string_view label, double v) {
   out.append(view(line, at));
 }
 
+// The table row of record r, numbered `row`, at `at` (RowRoom bytes); the end. Its
+// relative error, where defined, goes to error.
+char* put_table_row(char* at, std::uint64_t row, const Record& r, std::optional<double>& error) {
+  char index[NumberRoom], x[NumberRoom], y[NumberRoom], m[NumberRoom], e[NumberRoom];
+  const char* index_end = std::to_chars(index, index + NumberRoom, row).ptr;
+  const double model_at_x = model(r.x);
+  error = relative_error(r, model_at_x);
+  const char* error_end = error ? put_scientific(e, *error) : e;
+  return put_row(at, view(index, index_end), view(x, put_shortest(x, r.x)), view(y, put_scientific(y, r.y)),
+                 view(m, put_scientific(m, model_at_x)), view(e, error_end));
+}
+
+// The CSV line of record r at `at` (CsvLineRoom bytes); the end.
+char* put_csv_line(char* at, const Record& r) {
+  at = put_shortest(at, r.x);
+  *at++ = ',';
+  at = put_shortest(at, r.y);
+  *at++ = '\n';
+  return at;
+}
+
+// Formats a batch's lines with put_line(at, row, record), `room` bytes each at most.
+template <class PutLine>
+void format_lines(RowBatch& b, std::size_t room, PutLine put_line) {
+  b.text.resize(b.records.size() * room);
+  char* const begin = b.text.data();
+  char* at = begin;
+  std::uint64_t row = b.first_row;
+  for (const Record& r : b.records) at = put_line(at, row++, r);
+  b.text.resize(static_cast<std::size_t>(at - begin));
+}
+
 }  // namespace
 
+void format_table_rows(RowBatch& b) {
+  b.errors.clear();
+  format_lines(b, RowRoom, [&](char* at, std::uint64_t row, const Record& r) {
+    std::optional<double> error;
+    at = put_table_row(at, row, r, error);
+    if (error) b.errors.push_back(*error);
+    return at;
+  });
+}
+
+void format_csv_rows(RowBatch& b) {
+  format_lines(b, CsvLineRoom, [](char* at, std::uint64_t, const Record& r) { return put_csv_line(at, r); });
+}
+
 TableWriter::TableWriter(OutputBuffer& out) : out_(out) {
-  put_row(out_, "#", "x", "y", "arctan(x/0.1)", "y/model - 1");
+  append_row(out_, "#", "x", "y", "arctan(x/0.1)", "y/model - 1");
 }
 
 void TableWriter::row(const Record& r) {
-  char index[NumberRoom], x[NumberRoom], y[NumberRoom], m[NumberRoom], e[NumberRoom];
-  const char* index_end = std::to_chars(index, index + NumberRoom, ++rows_).ptr;
-  const double model_at_x = model(r.x);
-  const auto error = relative_error(r, model_at_x);
-  const char* error_end = e;
-  if (error) {
-    statistics_.add_error(*error);
-    error_end = put_scientific(e, *error);
-  }
-  put_row(out_, view(index, index_end), view(x, put_shortest(x, r.x)),
-          view(y, put_scientific(y, r.y)), view(m, put_scientific(m, model_at_x)),
-          view(e, error_end));
+  char line[RowRoom];
+  std::optional<double> error;
+  const char* end = put_table_row(line, ++rows_, r, error);
+  if (error) statistics_.add_error(*error);
+  out_.append(view(line, end));
+}
+
+void TableWriter::rows(const RowBatch& b) {
+  out_.append(b.text);
+  for (const double e : b.errors) statistics_.add_error(e);
+  rows_ += b.records.size();
 }
 
 void TableWriter::finish() {
@@ -110,13 +162,11 @@ void TableWriter::finish() {
 CsvWriter::CsvWriter(OutputBuffer& out) : out_(out) { out_.append("x,y\n"); }
 
 void CsvWriter::row(const Record& r) {
-  char line[2 * NumberRoom + 2];
-  char* at = put_shortest(line, r.x);
-  *at++ = ',';
-  at = put_shortest(at, r.y);
-  *at++ = '\n';
-  out_.append(view(line, at));
+  char line[CsvLineRoom];
+  out_.append(view(line, put_csv_line(line, r)));
 }
+
+void CsvWriter::rows(const RowBatch& b) { out_.append(b.text); }
 
 namespace {
 

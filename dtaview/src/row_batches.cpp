@@ -1,0 +1,151 @@
+#include "src/row_batches.h"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+#if DTAVIEW_THREADS && defined(__GLIBC__)
+#include <pthread.h>
+#endif
+
+namespace dtaview {
+
+RowBatches::RowBatches(Format format, Consume consume, void* context, unsigned workers,
+                       std::size_t batch_records, std::size_t line_room)
+    : format_(format),
+      consume_(consume),
+      context_(context),
+      batch_records_(std::max<std::size_t>(batch_records, 1)),
+      line_room_(line_room) {
+#if DTAVIEW_THREADS
+  workers = std::min(workers, MaxWorkers);
+  slots_.resize(2 * std::size_t{workers} + 1);
+#if defined(__GLIBC__)
+  // std::thread takes the process's default attributes: the stack size from the
+  // resource limit (8 MiB of address space each) unless a default is set.
+  pthread_attr_t attributes;
+  if (workers > 0 && pthread_getattr_default_np(&attributes) == 0) {
+    if (pthread_attr_setstacksize(&attributes, WorkerStack) == 0) pthread_setattr_default_np(&attributes);
+    pthread_attr_destroy(&attributes);
+  }
+#endif
+  try {
+    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for (or none) format the same text.
+  }
+  if (workers_.empty()) slots_.resize(1);
+#else
+  (void)workers;
+  slots_.resize(1);
+#endif
+  prepare(slots_[0].batch);
+}
+
+void RowBatches::prepare(RowBatch& b) {
+  b.records.clear();
+  b.records.reserve(batch_records_);
+  b.text.reserve(batch_records_ * line_room_);
+  b.errors.reserve(batch_records_);
+  b.first_row = next_row_;
+}
+
+RowBatches::~RowBatches() {
+#if DTAVIEW_THREADS
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  job_ready_.notify_all();
+  for (std::thread& t : workers_) t.join();
+#endif
+}
+
+unsigned RowBatches::default_workers() {
+#if DTAVIEW_THREADS
+  return std::min(std::thread::hardware_concurrency(), MaxWorkers);
+#else
+  return 0;
+#endif
+}
+
+// 1. The full (or last) batch goes to the workers, or with none is formatted and
+//    consumed here.
+// 2. Batches the workers have finished are consumed, oldest first, without waiting.
+// 3. The next slot to fill is made free: when every slot is in flight it is the oldest,
+//    which is waited for and consumed.
+void RowBatches::submit() {
+  Slot& s = slots_[filling_];
+  if (s.batch.records.empty()) return;
+  next_row_ += s.batch.records.size();
+#if DTAVIEW_THREADS
+  if (!workers_.empty()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      s.state = State::queued;
+      ++queued_;
+    }
+    job_ready_.notify_one();
+    ++in_flight_;
+    filling_ = (filling_ + 1) % slots_.size();
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (in_flight_ == 0 || slots_[oldest_].state != State::done) break;
+      }
+      consume_oldest();
+    }
+    if (in_flight_ == slots_.size()) consume_oldest();
+    prepare(slots_[filling_].batch);
+    return;
+  }
+#endif
+  format_(s.batch);
+  consume_(context_, s.batch);
+  prepare(s.batch);
+}
+
+void RowBatches::consume_oldest() {
+  Slot& s = slots_[oldest_];
+#if DTAVIEW_THREADS
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    job_done_.wait(lock, [&] { return s.state == State::done; });
+    s.state = State::filling;
+  }
+#endif
+  oldest_ = (oldest_ + 1) % slots_.size();
+  --in_flight_;
+  if (s.failure) std::rethrow_exception(std::exchange(s.failure, nullptr));
+  consume_(context_, s.batch);
+}
+
+void RowBatches::finish() {
+  submit();
+  while (in_flight_ > 0) consume_oldest();
+}
+
+void RowBatches::work() {
+#if DTAVIEW_THREADS
+  for (;;) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    job_ready_.wait(lock, [&] { return stopping_ || queued_ > 0; });
+    if (stopping_) return;
+    Slot& s = slots_[next_job_];
+    next_job_ = (next_job_ + 1) % slots_.size();
+    --queued_;
+    lock.unlock();
+    try {
+      format_(s.batch);
+    } catch (...) {
+      s.failure = std::current_exception();
+    }
+    lock.lock();
+    s.state = State::done;
+    lock.unlock();
+    job_done_.notify_one();
+  }
+#endif
+}
+
+}  // namespace dtaview
