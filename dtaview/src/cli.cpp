@@ -44,8 +44,8 @@ constexpr const char* Help =
 constexpr std::size_t HeldOutput = std::size_t{1} << 20;
 constexpr std::size_t Block = std::size_t{1} << 16;
 static_assert(Block % RecordSize == 0, "a block holds whole records");
-// Rows formatted per batch on a worker thread (RowBatches): about 200 KiB of table text.
-constexpr std::size_t BatchRecords = 2048;
+// Rows formatted per batch on a worker thread (RowBatches): up to 170 KiB of table text.
+constexpr std::size_t BatchRecords = 1024;
 
 Arguments usage_error(const std::string& what) {
   return {std::nullopt, ExitUsage, "", "dtaview: " + what + "\n" + Usage};

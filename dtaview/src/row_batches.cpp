@@ -34,7 +34,7 @@ RowBatches::RowBatches(Format format, Consume consume, void* context, unsigned w
   } catch (const std::system_error&) {
     // Fewer threads than asked for (or none) format the same text.
   }
-  if (workers_.empty()) slots_.resize(1);
+  slots_.resize(2 * workers_.size() + 1);  // the workers wait for a first job: nothing is in use yet
 #else
   (void)workers;
   slots_.resize(1);

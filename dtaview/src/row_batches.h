@@ -61,7 +61,7 @@ class RowBatches {
   // build has no threads.
   static unsigned default_workers();
   static constexpr unsigned MaxWorkers = 8;
-  static constexpr std::size_t WorkerStack = std::size_t{512} << 10;
+  static constexpr std::size_t WorkerStack = std::size_t{256} << 10;
 
  private:
   enum class State { filling, queued, done };
