@@ -44,8 +44,8 @@ constexpr const char* Help =
 constexpr std::size_t HeldOutput = std::size_t{1} << 20;
 constexpr std::size_t Block = std::size_t{1} << 16;
 static_assert(Block % RecordSize == 0, "a block holds whole records");
-// Rows formatted per batch on a worker thread (RowBatches): up to 170 KiB of table text.
-constexpr std::size_t BatchRecords = 1024;
+// The text of a batch of rows formatted on a worker thread (RowBatches) at the most.
+constexpr std::size_t BatchText = std::size_t{128} << 10;
 
 Arguments usage_error(const std::string& what) {
   return {std::nullopt, ExitUsage, "", "dtaview: " + what + "\n" + Usage};
@@ -203,6 +203,7 @@ int run(const std::vector<std::string>& args, const Streams& s) {
 
   // 2. The records, streamed: each is printed, counted into the figures and offered to
   // the plot as it arrives.
+  platform::widen_standard_output_pipe();
   OutputBuffer out(s.out, HeldOutput, Block);
   std::optional<TableWriter> table;
   std::optional<CsvWriter> csv;
@@ -213,9 +214,10 @@ int run(const std::vector<std::string>& args, const Streams& s) {
   }
   // Rows are formatted on worker threads a batch at a time and passed on in order; a
   // fault in the records first passes on the rows before it.
+  const std::size_t line_room = csv ? CsvLineRoom : TableRowRoom;
   RowBatches rows(csv ? format_csv_rows : format_table_rows, csv ? pass_rows<CsvWriter> : pass_rows<TableWriter>,
-                  csv ? static_cast<void*>(&*csv) : &*table, RowBatches::default_workers(), BatchRecords,
-                  csv ? CsvLineRoom : TableRowRoom);
+                  csv ? static_cast<void*>(&*csv) : &*table, RowBatches::default_workers(), BatchText / line_room,
+                  line_room);
   std::optional<PlotPoints> points;
   if (o.svg) points.emplace();
   const auto each = [&](const Record& r) {

@@ -1,6 +1,7 @@
 #include "src/row_batches.h"
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -18,28 +19,43 @@ RowBatches::RowBatches(Format format, Consume consume, void* context, unsigned w
       batch_records_(std::max<std::size_t>(batch_records, 1)),
       line_room_(line_room) {
 #if DTAVIEW_THREADS
+  // 1. The slots' memory first, halving the workers until it is there: where memory is
+  //    short, fewer workers (or none) format the same text.
   workers = std::min(workers, MaxWorkers);
-  slots_.resize(2 * std::size_t{workers} + 1);
+  for (;;) {
+    try {
+      slots_.resize(2 * std::size_t{workers} + 1);
+      for (Slot& slot : slots_) prepare(slot.batch);
+      break;
+    } catch (const std::bad_alloc&) {
+      if (workers == 0) throw;
+      workers /= 2;
+      slots_ = {};
+    }
+  }
 #if defined(__GLIBC__)
-  // std::thread takes the process's default attributes: the stack size from the
-  // resource limit (8 MiB of address space each) unless a default is set.
+  // 2. std::thread takes the process's default attributes: the stack size from the
+  //    resource limit (8 MiB of address space each) unless a default is set.
   pthread_attr_t attributes;
   if (workers > 0 && pthread_getattr_default_np(&attributes) == 0) {
     if (pthread_attr_setstacksize(&attributes, WorkerStack) == 0) pthread_setattr_default_np(&attributes);
     pthread_attr_destroy(&attributes);
   }
 #endif
+  // 3. The workers; the slots of those that could not be started are given back. They
+  //    wait for a first job, so no slot is in use yet.
   try {
+    workers_.reserve(workers);
     for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
   } catch (const std::system_error&) {
-    // Fewer threads than asked for (or none) format the same text.
+  } catch (const std::bad_alloc&) {
   }
-  slots_.resize(2 * workers_.size() + 1);  // the workers wait for a first job: nothing is in use yet
+  slots_.resize(2 * workers_.size() + 1);
 #else
   (void)workers;
   slots_.resize(1);
-#endif
   prepare(slots_[0].batch);
+#endif
 }
 
 void RowBatches::prepare(RowBatch& b) {
