@@ -1,7 +1,10 @@
 #include "src/text_output.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -15,7 +18,88 @@ char* put_shortest(char* at, double v) {
   return std::to_chars(at, at + NumberRoom, unsigned_nan(v)).ptr;
 }
 
+namespace {
+
+#if defined(__SIZEOF_INT128__)
+
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr std::array<Wide, 23> PowersOfTen = [] {
+  std::array<Wide, 23> p{};
+  Wide power = 1;
+  for (Wide& entry : p) {
+    entry = power;
+    power *= 10;
+  }
+  return p;
+}();
+constexpr std::uint64_t Least15 = 100'000'000'000'000, Beyond15 = 1'000'000'000'000'000;
+
+// put_scientific's text by exact integer arithmetic, where that is short: a normal v is
+// m * 2^e (m the 53-bit significand), and for 1e-8 <= |v| < 1e15 its 15 significant
+// digits are the integer part of m * 10^k / 2^-e for one k in 0 .. 22, with m * 10^k
+// below 2^127 and -e in 3 .. 79. The part below the digits is the exact remainder, so
+// the rounding (to nearest, a tie to even) is the correctly rounded one that to_chars
+// gives. Null, having written nothing, for any other v.
+char* put_scientific_exactly(char* at, double v) {
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  const int field = static_cast<int>((bits >> 52) & 0x7FF);
+  if (field == 0 || field == 0x7FF) return nullptr;  // zero, subnormal, infinite, NaN
+  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int e = field - 1075;
+  // 1. The decimal exponent: floor((e + 52) log10 2) is it or one below, which the
+  //    digits' count then shows.
+  int exponent = ((e + 52) * 78913) >> 18;
+  std::uint64_t digits = 0;
+  for (int attempt = 0;; ++attempt) {
+    const int k = 14 - exponent;
+    if (attempt == 2 || k < 0 || k > 22 || e > -3 || e < -79) return nullptr;
+    // 2. The digits and the exact rest, rounded.
+    const Wide scaled = Wide{m} * PowersOfTen[static_cast<std::size_t>(k)];
+    const int shift = -e;
+    const Wide whole = scaled >> shift;
+    if (whole < Least15) {
+      --exponent;
+      continue;
+    }
+    if (whole >= Beyond15) {
+      ++exponent;
+      continue;
+    }
+    const Wide rest = scaled - (whole << shift), half = Wide{1} << (shift - 1);
+    digits = static_cast<std::uint64_t>(whole);
+    if (rest > half || (rest == half && (digits & 1) != 0)) ++digits;
+    if (digits == Beyond15) {
+      digits = Least15;
+      ++exponent;
+    }
+    break;
+  }
+  // 3. The text: "-d.ddddddddddddddE-xx" (the exponent here has two digits).
+  if (bits >> 63) *at++ = '-';
+  char text[15];
+  for (int i = 14; i >= 0; --i, digits /= 10) text[i] = static_cast<char>('0' + digits % 10);
+  *at++ = text[0];
+  *at++ = '.';
+  at = std::copy(text + 1, text + 15, at);
+  *at++ = 'E';
+  *at++ = exponent < 0 ? '-' : '+';
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  *at++ = static_cast<char>('0' + magnitude / 10);
+  *at++ = static_cast<char>('0' + magnitude % 10);
+  return at;
+}
+
+#else
+
+char* put_scientific_exactly(char*, double) { return nullptr; }  // no 128-bit integers
+
+#endif
+
+}  // namespace
+
 char* put_scientific(char* at, double v) {
+  if (char* end = put_scientific_exactly(at, v)) return end;
   // The same digits as printf's %.14E, both correctly rounded; printf writes the
   // letters in upper case ("E", "INF", "NAN").
   char* end = std::to_chars(at, at + NumberRoom, unsigned_nan(v), std::chars_format::scientific, 14).ptr;
