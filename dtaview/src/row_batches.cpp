@@ -5,8 +5,9 @@
 #include <system_error>
 #include <utility>
 
-#if DTAVIEW_THREADS && defined(__GLIBC__)
+#if DTAVIEW_THREADS
 #include <pthread.h>
+#include <signal.h>
 #endif
 
 namespace dtaview {
@@ -42,14 +43,20 @@ RowBatches::RowBatches(Format format, Consume consume, void* context, unsigned w
     pthread_attr_destroy(&attributes);
   }
 #endif
-  // 3. The workers; the slots of those that could not be started are given back. They
-  //    wait for a first job, so no slot is in use yet.
+  // 3. The workers, with every signal blocked: a signal sent to the process is handled
+  //    on this thread, as without them (blocking signals here keeps them out for a while,
+  //    as the plot's temporary file needs). The slots of workers that could not be
+  //    started are given back; the others wait for a first job, so none is in use yet.
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &previous);
   try {
     workers_.reserve(workers);
     for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
   } catch (const std::system_error&) {
   } catch (const std::bad_alloc&) {
   }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   slots_.resize(2 * workers_.size() + 1);
 #else
   (void)workers;

@@ -35,7 +35,8 @@ struct RowBatch {
 // With no workers, each batch is formatted and consumed as soon as it is full. Memory:
 // 2 * workers + 1 batches, each with room for line_room bytes of text and one error
 // per record, reserved on the calling thread so that format() need not allocate as
-// long as it stays within that room; workers have small stacks (WorkerStack). Memory or
+// long as it stays within that room; workers have small stacks (WorkerStack) and take
+// no signals (every one is handled on the thread that made them). Memory or
 // threads that cannot be had leave fewer workers (or none), with the same text. A
 // failure inside format() is thrown again from the add() or finish() that consumes its
 // batch.
