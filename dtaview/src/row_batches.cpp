@@ -19,26 +19,37 @@ RowBatches::RowBatches(Format format, Consume consume, void* context, unsigned w
       context_(context),
       batch_records_(std::max<std::size_t>(batch_records, 1)),
       line_room_(line_room) {
+  (void)workers;
+  slots_.resize(1);
+  prepare(slots_[0].batch);
 #if DTAVIEW_THREADS
-  // 1. The slots' memory first, halving the workers until it is there: where memory is
-  //    short, fewer workers (or none) format the same text.
-  workers = std::min(workers, MaxWorkers);
-  for (;;) {
+  workers_wanted_ = std::min(workers, MaxWorkers);
+#endif
+}
+
+// Called once, with the first batch full in slots_[0]: a file of one batch or less is
+// formatted on this thread alone, without the workers' start-up.
+void RowBatches::start_workers() {
+#if DTAVIEW_THREADS
+  unsigned workers = std::exchange(workers_wanted_, 0u);
+  // 1. The other slots' memory first, halving the workers until it is there: where
+  //    memory is short, fewer workers (or none) format the same text.
+  while (workers > 0) {
     try {
       slots_.resize(2 * std::size_t{workers} + 1);
-      for (Slot& slot : slots_) prepare(slot.batch);
+      for (std::size_t i = 1; i < slots_.size(); ++i) prepare(slots_[i].batch);
       break;
     } catch (const std::bad_alloc&) {
-      if (workers == 0) throw;
+      slots_.resize(1);
       workers /= 2;
-      slots_ = {};
     }
   }
+  if (workers == 0) return;
 #if defined(__GLIBC__)
   // 2. std::thread takes the process's default attributes: the stack size from the
   //    resource limit (8 MiB of address space each) unless a default is set.
   pthread_attr_t attributes;
-  if (workers > 0 && pthread_getattr_default_np(&attributes) == 0) {
+  if (pthread_getattr_default_np(&attributes) == 0) {
     if (pthread_attr_setstacksize(&attributes, WorkerStack) == 0) pthread_setattr_default_np(&attributes);
     pthread_attr_destroy(&attributes);
   }
@@ -58,11 +69,14 @@ RowBatches::RowBatches(Format format, Consume consume, void* context, unsigned w
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   slots_.resize(2 * workers_.size() + 1);
-#else
-  (void)workers;
-  slots_.resize(1);
-  prepare(slots_[0].batch);
 #endif
+}
+
+void RowBatches::full() {
+#if DTAVIEW_THREADS
+  if (workers_wanted_ > 0) start_workers();
+#endif
+  submit();
 }
 
 void RowBatches::prepare(RowBatch& b) {

@@ -32,7 +32,8 @@ struct RowBatch {
 // Formats batches of up to batch_records records with format() on `workers` threads
 // and hands each to consume() on the calling thread, in the order of the records, so
 // what consume() sees is exactly what formatting the records on one thread would give.
-// With no workers, each batch is formatted and consumed as soon as it is full. Memory:
+// With no workers, each batch is formatted and consumed as soon as it is full; the
+// workers start with the first full batch, so a short file costs no threads. Memory:
 // 2 * workers + 1 batches, each with room for line_room bytes of text and one error
 // per record, reserved on the calling thread so that format() need not allocate as
 // long as it stays within that room; workers have small stacks (WorkerStack) and take
@@ -54,7 +55,7 @@ class RowBatches {
   void add(const Record& r) {
     RowBatch& b = slots_[filling_].batch;
     b.records.push_back(r);
-    if (b.records.size() == batch_records_) submit();
+    if (b.records.size() == batch_records_) full();
   }
   // Formats and consumes every record added so far.
   void finish();
@@ -73,6 +74,8 @@ class RowBatches {
     std::exception_ptr failure;
   };
 
+  void full();
+  void start_workers();
   void submit();
   void prepare(RowBatch& b);
   void consume_oldest();
@@ -89,6 +92,7 @@ class RowBatches {
   std::size_t in_flight_ = 0;   // slots submitted and not yet consumed
   std::uint64_t next_row_ = 1;  // the row number of the next record added
 #if DTAVIEW_THREADS
+  unsigned workers_wanted_ = 0;  // workers to start with the first full batch
   std::size_t next_job_ = 0;   // the next queued slot a worker takes
   std::size_t queued_ = 0;     // queued slots no worker has taken yet
   bool stopping_ = false;

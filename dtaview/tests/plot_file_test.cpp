@@ -238,10 +238,13 @@ TEST(PlotFile, TheTargetAndTheTemporaryFileAreCheckedAgainBeforeTheRename) {
 // held by strace just after it made the file) waits until the handler knows the file,
 // then removes it: the worker threads that format the rows take no signals, so it
 // cannot be handled by one of them in that window, where nothing is known to remove.
+// The file is long enough for the workers to start (more than one batch of rows).
 TEST(PlotFile, ASignalDuringTheCreateLeavesNoTemporaryFile) {
   ASSERT_STRNE(fixture::Strace, "") << "strace" << fixture::MissingTool;
   fixture::TempDir dir;
-  write_sample(dir.file("data.dta"));
+  std::vector<Record> records;
+  for (int i = 0; i < 20'000; ++i) records.push_back({i * 1e-3 - 10, 1});
+  fixture::write_records(dir.file("data.dta"), records);
   // Which openat the create is: counted in a run of its own.
   const auto counted = run_line(fixture::traced("-o openat.log -e trace=openat") +
                                     dtaview_line({"--svg", "plot.svg", "data.dta"}) + " >/dev/null",
