@@ -48,6 +48,8 @@ constexpr const char* Help =
 constexpr std::size_t HeldOutput = std::size_t{1} << 20;
 constexpr std::size_t Block = std::size_t{1} << 16;
 static_assert(Block % RecordSize == 0, "a block holds whole records");
+// The text of a batch of rows formatted on a worker thread (RowBatches) at the most.
+constexpr std::size_t BatchText = std::size_t{128} << 10;
 
 // As the data file, standard input; as the plot, standard output.
 constexpr std::string_view StandardStream = "-";
@@ -185,6 +187,9 @@ int show_seed(platform::InputFile& input, const std::string& file, const Streams
   return why.empty() ? ExitOk : output_failed(s, why);
 }
 
+template <class Writer>
+void pass_rows(void* writer, const RowBatch& b) { static_cast<Writer*>(writer)->rows(b); }
+
 }  // namespace
 
 Arguments parse_arguments(const std::vector<std::string>& args) {
@@ -270,6 +275,7 @@ int run(const std::vector<std::string>& args, const Streams& s) {
 
   // 2. The records, streamed: each is printed, counted into the figures and offered to
   // the plot as it arrives. A plot on standard output is all that goes there.
+  platform::widen_standard_output_pipe();
   OutputBuffer out(s.out, HeldOutput, Block);
   std::optional<TableWriter> table;
   std::optional<CsvWriter> csv;
@@ -278,26 +284,35 @@ int run(const std::vector<std::string>& args, const Streams& s) {
   } else if (!plot_to_output) {
     table.emplace(out);
   }
+  // Rows are formatted on worker threads a batch at a time and passed on in order; a
+  // fault in the records first passes on the rows before it.
+  const std::size_t line_room = csv ? CsvLineRoom : TableRowRoom;
+  // With the plot on standard output there is no writer, and no row is added.
+  void* const writer = csv ? static_cast<void*>(&*csv) : table ? static_cast<void*>(&*table) : nullptr;
+  RowBatches rows(csv ? format_csv_rows : format_table_rows, csv ? pass_rows<CsvWriter> : pass_rows<TableWriter>,
+                  writer, RowBatches::default_workers(), BatchText / line_room, line_room);
   std::optional<PlotPoints> points;
   if (o.svg) points.emplace();
   const auto each = [&](const Record& r) {
-    if (csv) {
-      csv->row(r);
-    } else if (table) {
-      table->row(r);
-    }
+    if (csv || table) rows.add(r);
     if (points) points->add(r);
+  };
+  const auto stop = [&](const std::string& why) {
+    rows.finish();
+    return fail_after(out, s, o.file, why);
   };
   RecordReader reader;
   std::vector<unsigned char> buffer(Block);
   for (;;) {
     const platform::InputFile::Read got = input.read(buffer);
-    if (!got.error.empty()) return fail_after(out, s, o.file, "read error: " + got.error);
+    if (!got.error.empty()) return stop("read error: " + got.error);
     if (got.count == 0) break;
-    if (!reader.feed(std::span(buffer.data(), got.count), each)) return fail_after(out, s, o.file, reader.error());
+    if (!reader.feed(std::span(buffer.data(), got.count), each)) return stop(reader.error());
     if (out.failed()) return output_failed(s, out.error());
   }
-  if (!reader.finish()) return fail_after(out, s, o.file, reader.error());
+  if (!reader.finish()) return stop(reader.error());
+  rows.finish();
+  if (out.failed()) return output_failed(s, out.error());
   if (table) table->finish();
   if (plot_to_output) {
     render_svg(*points, title_name, out);

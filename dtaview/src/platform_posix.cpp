@@ -175,6 +175,15 @@ std::optional<FileInfo> standard_output_info() {
   return info_of(s);
 }
 
+void widen_standard_output_pipe() {
+#if defined(F_SETPIPE_SZ)
+  struct stat s {};
+  if (!standard_output_was_closed && ::fstat(1, &s) == 0 && S_ISFIFO(s.st_mode)) {
+    ::fcntl(1, F_SETPIPE_SZ, 1 << 20);  // a refusal leaves the pipe as it was
+  }
+#endif
+}
+
 std::string write_standard_output(std::span<const char> bytes) {
   if (standard_output_was_closed) return reason(EBADF);
   const int error = write_all(1, bytes);

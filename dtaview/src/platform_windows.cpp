@@ -206,6 +206,8 @@ std::optional<FileInfo> standard_output_info() {
   return info_of(standard_handle(STD_OUTPUT_HANDLE));
 }
 
+void widen_standard_output_pipe() {}  // a pipe's buffer is fixed when it is made
+
 std::string write_standard_output(std::span<const char> bytes) {
   const HANDLE out = standard_handle(STD_OUTPUT_HANDLE);
   if (standard_output_was_closed || out == nullptr) return reason_of_errno(EBADF);

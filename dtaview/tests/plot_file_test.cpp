@@ -236,6 +236,39 @@ TEST(PlotFile, TheTargetAndTheTemporaryFileAreCheckedAgainBeforeTheRename) {
   }
 }
 
+// A termination signal while the plot's temporary file is being created (the create
+// held by strace just after it made the file) waits until the handler knows the file,
+// then removes it: the worker threads that format the rows take no signals, so it
+// cannot be handled by one of them in that window, where nothing is known to remove.
+// The file is long enough for the workers to start (more than one batch of rows).
+TEST(PlotFile, ASignalDuringTheCreateLeavesNoTemporaryFile) {
+  ASSERT_STRNE(fixture::Strace, "") << "strace" << fixture::MissingTool;
+  fixture::TempDir dir;
+  std::vector<Record> records;
+  for (int i = 0; i < 20'000; ++i) records.push_back({i * 1e-3 - 10, 1});
+  fixture::write_records(dir.file("data.dta"), records);
+  // Which openat the create is: counted in a run of its own.
+  const auto counted = run_line(fixture::traced("-o openat.log -e trace=openat") +
+                                    dtaview_line({"--svg", "plot.svg", "data.dta"}) + " >/dev/null",
+                                dir.path());
+  ASSERT_EQ(counted.status, 0) << counted.err;
+  const auto found = run_line("grep -n 'dtaview-.*O_EXCL' openat.log | cut -d: -f1", dir.path());
+  const int create = std::atoi(found.out.c_str());
+  ASSERT_GT(create, 0) << fixture::read_text(dir.file("openat.log"));
+  fs::remove(dir.file("openat.log"));
+  fs::remove(dir.file("plot.svg"));
+
+  const std::string held = fixture::traced("-o /dev/null -e trace=openat -e inject=openat:delay_exit=1500000:when=" +
+                                           std::to_string(create)) +
+                           dtaview_line({"--svg", "plot.svg", "data.dta"}) + " >out.txt";
+  const std::string wait_for_temporary =
+      "i=0; until [ -e \"$(echo plot.svg.dtaview-*)\" ] || [ $i -gt 1000 ]; do sleep 0.01; i=$((i+1)); done; ";
+  const auto r = run_line(held + " & " + wait_for_temporary + "kill -TERM $(pgrep -P $!); wait $!; echo $? >status",
+                          dir.path());
+  EXPECT_EQ(fixture::read_text(dir.file("status")), std::to_string(128 + SIGTERM) + "\n") << r.err;
+  EXPECT_EQ(fixture::names_in(dir.path().string()), (Names{"data.dta", "out.txt", "status"}));
+}
+
 void make_socket(const std::string& path) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
