@@ -131,10 +131,11 @@ struct Basin {
   NearReal b1, b2;
 };
 
-// The scan: the reduced sum at b2 = lo * 10^(k/3) from lo = min|x| / 10^4 up to
-// hi = max|x| * 10^4 (x != 0), beyond which the model is a step or a straight line to
-// within 10^-8. Each interior local minimum of the grid is narrowed by golden section to
-// a width of 1/100 of b2. Either the basins, best first, or why there is none.
+// The scan: the reduced sum at b2 = lo * 10^(k/2) from lo = min|x| / 10^4 up to
+// hi = max|x| * 10^4 (x != 0), beyond which the model is a step to within 10^-4 or a
+// straight line to within 10^-8. Each interior local minimum of the grid is narrowed by
+// golden section to a width of 1/5 of b2, from where Newton's method takes over. Either
+// the basins, best first, or why there is none.
 struct ScanResult {
   std::vector<Basin> basins;
   std::string error;
@@ -148,7 +149,7 @@ ScanResult scan(const Data& d) {
     if (smallest == 0 || m < smallest) smallest = m;
     largest = std::max(largest, m);
   }
-  const ScanReal ratio = cbrt(ScanReal(10));
+  const ScanReal ratio = sqrt(ScanReal(10));
   const ScanReal hi = ScanReal(largest) * 10000;
   double largest_y = 0;
   for (const double y : d.y) largest_y = std::max(largest_y, std::fabs(y));
@@ -185,7 +186,7 @@ ScanResult scan(const Data& d) {
     ScanReal p = top - golden * (top - lo), q = lo + golden * (top - lo);
     double b1p, b1q;
     double fp = reduced(c, p, b1p), fq = reduced(c, q, b1q);
-    while (top - lo > b2s[k] / 10) {
+    while (top - lo > b2s[k] / 5) {
       if (fp <= fq) {
         top = q;
         q = p;
