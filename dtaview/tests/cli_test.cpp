@@ -64,7 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"SvgTwice", {"--svg", "a.svg", "--svg=b.svg"}, "--svg given more than once"},
         UsageCase{"SeedWithCsv", {"--seed", "--csv"}, "--seed cannot be combined with --csv or --svg"},
         UsageCase{"SeedWithSvg", {"a.dta", "--svg", "a.svg", "--seed"},
-                  "--seed cannot be combined with --csv or --svg"}),
+                  "--seed cannot be combined with --csv or --svg"},
+        UsageCase{"StrdWithSeed", {"--strd", "--seed"}, "--strd cannot be combined with --csv, --svg or --seed"},
+        UsageCase{"StrdWithSvg", {"--svg=a.svg", "--strd"}, "--strd cannot be combined with --csv, --svg or --seed"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Cli, HelpAndVersionGoToStandardOutput) {
@@ -73,7 +75,7 @@ TEST(Cli, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(r.out.starts_with(UsageLine)) << r.out;
-    for (const char* mentioned : {"--csv", "--svg", "--seed", "--version", "TEST.DTA", "Exit status"}) {
+    for (const char* mentioned : {"--csv", "--svg", "--seed", "--strd", "--version", "TEST.DTA", "Exit status"}) {
       EXPECT_NE(r.out.find(mentioned), std::string::npos) << mentioned;
     }
   }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <thread>
@@ -232,6 +233,20 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"TooMany", std::vector<Record>(CertifyMaxRecords + 1, Record{1, 1}),
                 "more than 100000 records: too many to certify"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Reading stops at the first record past the limit: a file of 1 GiB (sparse, 2^26
+// records of zeros) is refused under 64 MiB of address space.
+TEST(Strd, AHugeFileIsRefusedInBoundedMemory) {
+  if (fixture::Sanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+  fixture::TempDir dir;
+  fixture::write_bytes(dir.file("huge.dta"), {});
+  std::filesystem::resize_file(dir.file("huge.dta"), std::uintmax_t{1} << 30);
+  const fixture::Outcome r =
+      fixture::run_line("ulimit -v 65536; " + fixture::dtaview_line({"--strd", "huge.dta"}), dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "dtaview: huge.dta: more than 100000 records: too many to certify\n");
+}
 
 TEST(Strd, CertifyRefusesWhatTheReaderWouldHaveStopped) {
   const std::vector<double> x = {1, 2, std::numeric_limits<double>::infinity()};
