@@ -17,7 +17,7 @@ namespace {
 namespace mp = boost::multiprecision;
 
 // Binary floating point of a fixed number of bits: every operation rounds to nearest in
-// integer arithmetic, so the same digits on every host; no heap.
+// integer arithmetic, so the same digits on every host; a number never allocates.
 template <unsigned Bits>
 using Real = mp::number<mp::cpp_bin_float<Bits, mp::digit_base_2>, mp::et_off>;
 
@@ -384,6 +384,26 @@ Certification certify_from(const Data& d, const Basin& from) {
   }
 }
 
+// Boost keeps the constants its functions use (pi for the arctangent) in statics made
+// on first use, per thread where the compiler has thread-local storage but shared under
+// MinGW. Made once here, before any certification, under the guard of a function-local
+// static, they are only read afterwards: safe from several threads on every host.
+template <unsigned Bits>
+void make_constants() {
+  const Real<Bits> a = atan(Real<Bits>(1));
+  (void)a.str(10, std::ios_base::scientific);
+}
+
+bool constants_made() {
+  make_constants<32>();
+  make_constants<64>();
+  make_constants<Levels[0].bits>();
+  make_constants<Levels[1].bits>();
+  make_constants<Levels[2].bits>();
+  static_assert(std::size(Levels) == 3, "every level's constants made");
+  return true;
+}
+
 }  // namespace
 
 std::string round_scientific(const std::string& expansion, int digits, int guard) {
@@ -445,6 +465,8 @@ std::string round_scientific(const std::string& expansion, int digits, int guard
 }
 
 Certification certify(std::span<const double> x, std::span<const double> y) {
+  static const bool ready = constants_made();
+  (void)ready;
   if (x.size() != y.size()) return {std::nullopt, "x and y differ in length"};
   if (x.size() < 3) {
     return {std::nullopt, "fewer than 3 records (" + std::to_string(x.size()) +

@@ -2,13 +2,14 @@
 // exact minimiser of the residual sum of squares for the stored values, with b2 > 0,
 // correctly rounded to 11 significant digits.
 //
-// Computed in Boost.Multiprecision's cpp_bin_float at fixed precision (no heap, the same
-// digits on every host): a scan of the reduced sum of squares over b2 picks the basin of
-// the global minimum, Newton's method on the full sum converges in it, and a value counts
-// as certified only when, at the working precision, the gradient is zero and the last
-// Newton step is below that precision. A value whose tail lies near the half-way point of
-// its 11th digit is computed again at a higher precision. Pure: safe to call from several
-// threads at once.
+// Computed in Boost.Multiprecision's cpp_bin_float at fixed precisions (numbers of a
+// fixed size, the same digits on every host): a scan of the reduced sum of squares over
+// b2 picks the basin of the global minimum, Newton's method on the full sum converges in
+// it, and a value counts as certified only when, at the working precision, the gradient
+// is zero and the last Newton step is below that precision. A value whose tail lies near
+// the half-way point of its 11th digit is computed again at a higher precision. Pure:
+// safe to call from several threads at once (Boost's cached constants are made once, on
+// the first call).
 #pragma once
 
 #include <cstddef>
