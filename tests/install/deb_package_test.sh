@@ -49,3 +49,10 @@ done
 lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian reports errors"; }
 
 "$here/check_run.sh" "$root/usr/bin/gendata" "$model" 12:34:56.78
+
+# The packaged dtaview has --strd (a package is built only with Boost).
+mkdir "$work/strd"
+(cd "$work/strd" && GENDATA_CLOCK=12:34:56.78 "$root/usr/bin/gendata" >/dev/null &&
+  "$root/usr/bin/dtaview" --strd TEST.DTA >strd.dat) || fail "the packaged dtaview --strd fails"
+[ "$(sed -n 41p "$work/strd/strd.dat")" = "  b1 =        2           1    9.8794023690E-01  9.2120985388E-03" ] ||
+  fail "the packaged dtaview --strd gives another line 41: $(sed -n 41p "$work/strd/strd.dat")"
