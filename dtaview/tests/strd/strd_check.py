@@ -4,11 +4,11 @@
       the certified digits of every SHARDS-th reading of 2000 across the day (from
       SHARD; of every DIVISOR-th of those, for sanitized builds), of the edge readings
       and of crafted files (shard 0) against mpmath
-  strd_check.py client DTAVIEW GENDATA
-      SciPy's leastsq and lmfit (MINPACK's Levenberg-Marquardt) read each problem by line
-      numbers and fit it from both starts: NIST's criterion at default settings (log
-      relative error >= 4 for every parameter) and the printed digits with tightened
-      tolerances
+  strd_check.py client DTAVIEW GENDATA SHARD SHARDS [DIVISOR]
+      the same readings and files: SciPy's leastsq and lmfit (MINPACK's
+      Levenberg-Marquardt) read each problem by line numbers and fit it from both starts:
+      NIST's criterion at default settings (log relative error >= 4 for every parameter)
+      and the printed digits with tightened tolerances
 
 Runs in a temporary directory of its own; exits 1 naming every disagreement."""
 import math
@@ -137,7 +137,7 @@ def lre(value, certified):
     return -math.log10(abs(value - certified) / abs(certified))
 
 
-def run_client(dtaview, gendata, work):
+def run_client(dtaview, gendata, shard, shards, divisor, work):
     import lmfit
     from scipy.optimize import leastsq, root
 
@@ -166,10 +166,12 @@ def run_client(dtaview, gendata, work):
         return jacobian([params["b1"].value, params["b2"].value], x, y)
 
     problems = []
-    files = [(clock(k), None) for k in range(0, READINGS, 10)] + [(e, None) for e in EDGES]
-    # Not the files whose values lie near the doubles' underflow: MINPACK's own double
-    # arithmetic fails there (its squares underflow), whatever the start.
-    files += [(name, (x, y)) for name, x, y in crafted() if not name.startswith(NEAR_UNDERFLOW)]
+    files = [(clock(k), None) for k in range(shard, READINGS, shards * divisor)]
+    if shard == 0:
+        # Not the files whose values lie near the doubles' underflow: MINPACK's own
+        # double arithmetic fails there (its squares underflow), whatever the start.
+        files += [(e, None) for e in EDGES]
+        files += [(name, (x, y)) for name, x, y in crafted() if not name.startswith(NEAR_UNDERFLOW)]
     worst = 15.0
     for name, xy in files:
         if xy is None:
@@ -229,12 +231,11 @@ def run_client(dtaview, gendata, work):
 
 def main():
     mode, dtaview, gendata = sys.argv[1:4]
+    shard, shards = int(sys.argv[4]), int(sys.argv[5])
+    divisor = int(sys.argv[6]) if len(sys.argv) > 6 else 1
     with tempfile.TemporaryDirectory() as work:
-        if mode == "mpmath":
-            divisor = int(sys.argv[6]) if len(sys.argv) > 6 else 1
-            checked, problems = run_mpmath(dtaview, gendata, int(sys.argv[4]), int(sys.argv[5]), divisor, work)
-        else:
-            checked, problems = run_client(dtaview, gendata, work)
+        run = run_mpmath if mode == "mpmath" else run_client
+        checked, problems = run(dtaview, gendata, shard, shards, divisor, work)
     for p in problems:
         print(p)
     print("%d files checked, %d disagreements" % (checked, len(problems)))
