@@ -367,8 +367,14 @@ Certification certify_at(const Data& d, const Basin& from, int guard) {
   fit.n = n;
   fit.precision_bits = Bits;
   fit.correlation = static_cast<double>(-s.at.j12 / sqrt(s.at.j11 * s.at.j22));
-  const double c = std::fabs(fit.correlation);
-  fit.difficulty = c < 0.9 ? "Lower" : c < 0.999 ? "Average" : "Higher";
+  // The spectral radius of (J^T J)^-1 (H - J^T J), H - J^T J = [0 d12; d12 d22]: its
+  // eigenvalues solve l^2 - tr l + det = 0 with det = -d12^2 / det_j <= 0, so both are
+  // real and the larger magnitude is (|tr| + sqrt(tr^2 - 4 det)) / 2.
+  const F d12 = s.at.h12 - s.at.j12, d22 = s.at.h22 - s.at.j22;
+  const F trace = (s.at.j11 * d22 - 2 * s.at.j12 * d12) / det_j;
+  const F det = -d12 * d12 / det_j;
+  fit.convergence_rate = static_cast<double>((abs(trace) + sqrt(trace * trace - 4 * det)) / 2);
+  fit.difficulty = fit.convergence_rate < 0.1 ? "Lower" : fit.convergence_rate < 0.5 ? "Average" : "Higher";
   return {fit, ""};
 }
 

@@ -34,9 +34,15 @@ struct CertifiedFit {
   // The working precision in bits that decided every printed digit (128 at first; more
   // when a value lay near a rounding boundary).
   unsigned precision_bits;
-  // The correlation of the estimates of b1 and b2, and the level of difficulty derived
-  // from it ("Lower", "Average", "Higher").
+  // The correlation of the estimates of b1 and b2.
   double correlation;
+  // How hard the problem is for a Gauss-Newton or Levenberg-Marquardt fitter: the factor
+  // by which Gauss-Newton's error shrinks each step near the solution (the spectral
+  // radius of (J^T J)^-1 (H - J^T J), H the Hessian of the sum of squares; 0 for a
+  // perfect fit, 1 or more where it no longer converges), and the level derived from it:
+  // "Lower" below 0.1, "Average" below 0.5, "Higher" from there. Where it is large, a
+  // fitter that stops when the sum of squares no longer falls stops short.
+  double convergence_rate;
   std::string difficulty;
 };
 

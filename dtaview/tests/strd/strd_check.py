@@ -62,6 +62,10 @@ def crafted():
     cases.append(("three tiny x", x0, np.array([0, 0, 0, 1, 0, 0, 0, 1.2, 0, -1.1, 0, 0.0])))
     cases.append(("nearly a step", grid, 1.2 * np.arctan(grid / 0.02)))
     cases.append(("nearly a line", grid, 1.2 * np.arctan(grid / 100)))
+    # Two local minima in b2, each in turn the lower: the global one is certified.
+    xl = np.concatenate([-np.logspace(-3, 3, 30), np.logspace(-3, 3, 30)])
+    for amp in (2.2, 2.3):
+        cases.append(("two minima %g" % amp, xl, np.arctan(xl / 0.01) + amp * np.arctan(xl / 100)))
     # b1 within 10^-16 of half a unit of its 11th digit: decided at a higher precision.
     cases.append(("b1 near a rounding boundary", grid, 1.23456789015 * np.arctan(grid / 0.1)))
     return cases
@@ -181,6 +185,12 @@ def run_client(dtaview, gendata, shard, shards, divisor, work):
             write_records(path, *xy)
         p = ref.read_strd(strd(dtaview, path))
         x, y, cert = p["x"], p["y"], p["cert"]
+        # Every gendata file is of the lower level. At the higher level (Gauss-Newton's
+        # error shrinking by more than half a step) MINPACK's default tests stop it
+        # early, in the right minimum: 2 digits there, 4 at the other levels.
+        if xy is None and p["level"] != "Lower":
+            problems.append("%s: %s level of difficulty" % (name, p["level"]))
+        required = 2 if p["level"] == "Higher" else 4
         digits = [len(t.split("E")[0].replace("-", "").replace(".", "")) for t in p["cert_text"]]
         # Start 1 farther, Start 2 nearer, as in the reference files.
         far = [abs(s - c) / abs(c) for s, c in zip(p["start1"], cert)]
@@ -214,9 +224,9 @@ def run_client(dtaview, gendata, shard, shards, divisor, work):
                 for i, v in enumerate(values):
                     e = lre(v, cert[i])
                     worst = min(worst, e)
-                    if not e >= 4:
-                        problems.append("%s, %s, %s: b%d = %.17g, LRE %.2f < 4 (certified %s)" % (
-                            name, fitter, start_name, i + 1, v, e, p["cert_text"][i]))
+                    if not e >= required:
+                        problems.append("%s, %s, %s: b%d = %.17g, LRE %.2f < %d (certified %s, %s level)" % (
+                            name, fitter, start_name, i + 1, v, e, required, p["cert_text"][i], p["level"]))
             for fitter, values in tight.items():
                 for i, v in enumerate(values):
                     # Agreement to the printed digits: within half a unit of the last printed

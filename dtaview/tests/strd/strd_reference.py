@@ -89,7 +89,9 @@ def read_strd(text):
     param_lines = lines[40:58]
     data_lines = lines[60:]
     nparams = int(model_lines[1].strip().split()[0])
-    out = {"nparams": nparams, "start1": [], "start2": [], "cert": [], "cert_text": [],
+    level = lines[27].split()
+    assert level[1:] == ["Level", "of", "Difficulty"], lines[27]
+    out = {"nparams": nparams, "level": level[0], "start1": [], "start2": [], "cert": [], "cert_text": [],
            "sd": [], "sd_text": []}
     for line in param_lines[:nparams]:
         words = line.split("=")[1].split()
