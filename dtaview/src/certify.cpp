@@ -94,9 +94,6 @@ Step<F> newton_step(const Sums<F>& e) {
   return {-(e.j22 * e.g1 - e.j12 * e.g2) / det_j, -(e.j11 * e.g2 - e.j12 * e.g1) / det_j, false};
 }
 
-// 1/2 of the sum of squares with b1 at its best for this b2 (the model is linear in b1);
-// b1 out. The residuals are summed themselves, not as sum y^2 - b1 sum y a, which loses
-// the sum in cancellation where the model fits closely.
 // The scan's columns: x as ScanReal (x / b2 spans any range), y scaled by a power of two
 // so that its largest magnitude is in [1, 2) (exact, and no square underflows in doubles
 // for the values that matter); arctan(x / b2) scratch.
