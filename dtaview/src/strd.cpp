@@ -94,6 +94,7 @@ StrdText strd_text(std::span<const double> x, std::span<const double> y, std::st
   } else {
     t.at(11, "Description:   The " + n + " records of the file named above. They were not");
     t.at(12, indent + "made by gendata: no run of gendata writes these bytes.");
+    t.at(13, indent + "Each record is 16 bytes: x, then y, little-endian binary64.");
   }
   t.at(14, indent + "The model is gendata's curve arctan(x / 0.1) with its amplitude");
   t.at(15, indent + "b1 and its width b2 set free (gendata's values: 1 and 0.1).");

@@ -137,7 +137,9 @@ TEST(Strd, AFileNotFromGendataSaysSoAndShowsItsNameInAscii) {
   ASSERT_EQ(t.error, "");
   EXPECT_NE(t.text.find("\nDataset Name:  arctan  (d\\xC3\\xA9j\\xE0 vu\\x0A.dta)\n"), std::string::npos) << t.text;
   EXPECT_NE(t.text.find("\nDescription:   The 3 records of the file named above. They were not\n"
-                        "               made by gendata: no run of gendata writes these bytes.\n"),
+                        "               made by gendata: no run of gendata writes these bytes.\n"
+                        "               Each record is 16 bytes: x, then y, little-endian binary64.\n"
+                        "               The model is"),
             std::string::npos);
   EXPECT_NE(t.text.find("\n               Data              (lines 61 to 63)\n"), std::string::npos);
   EXPECT_EQ(gendata_reading(encode_records(std::vector<Record>{{-1, -0.9}, {0.5, 0.8}, {2, 1.4}})), std::nullopt);
