@@ -9,6 +9,10 @@
 #include "src/quoting.h"
 #include "src/records.h"
 #include "src/seed.h"
+#if DTAVIEW_STRD
+#include "src/certify.h"
+#include "src/strd.h"
+#endif
 #include "src/svg_plot.h"
 #include "src/text_output.h"
 
@@ -22,11 +26,13 @@ namespace {
 
 constexpr const char* Usage =
     "usage: dtaview [--csv] [--svg OUT.svg] [FILE]\n"
-    "       dtaview --seed [FILE]\n";
+    "       dtaview --seed [FILE]\n"
+    "       dtaview --strd [FILE]\n";
 
 constexpr const char* Help =
     "usage: dtaview [--csv] [--svg OUT.svg] [FILE]\n"
     "       dtaview --seed [FILE]\n"
+    "       dtaview --strd [FILE]\n"
     "Check a data file of 16-byte records (x, then y, little-endian binary64) and show\n"
     "each record against the model arctan(x / 0.1), with the mean and population\n"
     "variance of the relative errors y / model - 1.\n"
@@ -38,6 +44,12 @@ constexpr const char* Help =
     "                 the table\n"
     "  --seed         print the clock reading of the gendata run that wrote FILE, that\n"
     "                 run's report, and the command that writes FILE again\n"
+    "  --strd         print FILE as a reference problem for least-squares fitters:\n"
+    "                 the model y = b1 * arctan(x / b2) with its certified solution,\n"
+    "                 in the layout of the statistical reference data sets\n"
+#if !DTAVIEW_STRD
+    "                 (not in this build: it needs libboost-dev)\n"
+#endif
     "  -h, --help     print this help and exit\n"
     "  --version      print the version and exit\n"
     "\n"
@@ -190,6 +202,42 @@ int show_seed(platform::InputFile& input, const std::string& file, const Streams
 template <class Writer>
 void pass_rows(void* writer, const RowBatch& b) { static_cast<Writer*>(writer)->rows(b); }
 
+#if DTAVIEW_STRD
+// --strd: every record in memory (at most CertifyMaxRecords), then the whole text at once.
+// `name` is the data file's name in messages, `title` in the text.
+int run_strd(platform::InputFile& input, const std::string& name, const std::string& title, const Streams& s) {
+  std::vector<double> x, y;
+  std::vector<unsigned char> head;  // the first bytes, for the gendata run that wrote them
+  bool too_many = false;
+  const auto each = [&](const Record& r) {
+    if (x.size() == CertifyMaxRecords) {
+      too_many = true;
+      return;
+    }
+    x.push_back(r.x);
+    y.push_back(r.y);
+  };
+  RecordReader reader;
+  std::vector<unsigned char> buffer(Block);
+  for (;;) {
+    const platform::InputFile::Read got = input.read(buffer);
+    if (!got.error.empty()) return fail(s, name, "read error: " + got.error);
+    if (got.count == 0) break;
+    const std::size_t keep = std::min(got.count, SeedReadLimit - std::min(head.size(), SeedReadLimit));
+    head.insert(head.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(keep));
+    if (!reader.feed(std::span(buffer.data(), got.count), each)) return fail(s, name, reader.error());
+    if (too_many) {
+      return fail(s, name, "more than " + std::to_string(CertifyMaxRecords) + " records: too many to certify");
+    }
+  }
+  if (!reader.finish()) return fail(s, name, reader.error());
+  const StrdText text = strd_text(x, y, title, gendata_reading(head));
+  if (!text.error.empty()) return fail(s, name, text.error);
+  const std::string why = s.out.write(std::span(text.text.data(), text.text.size()));
+  return why.empty() ? ExitOk : output_failed(s, why);
+}
+#endif
+
 }  // namespace
 
 Arguments parse_arguments(const std::vector<std::string>& args) {
@@ -208,6 +256,8 @@ Arguments parse_arguments(const std::vector<std::string>& args) {
       o.csv = true;
     } else if (!options_done && a == "--seed") {
       o.seed = true;
+    } else if (!options_done && a == "--strd") {
+      o.strd = true;
     } else if (!options_done && (a == "--svg" || a.starts_with("--svg="))) {
       if (o.svg) return usage_error("--svg given more than once");
       if (a == "--svg") {
@@ -229,6 +279,7 @@ Arguments parse_arguments(const std::vector<std::string>& args) {
   if (file) o.file = *file;
   if (o.seed && (o.csv || o.svg)) return usage_error("--seed cannot be combined with --csv or --svg");
   if (o.csv && o.svg == StandardStream) return usage_error("--csv and --svg - would both write to standard output");
+  if (o.strd && (o.csv || o.svg || o.seed)) return usage_error("--strd cannot be combined with --csv, --svg or --seed");
   return {o, ExitOk, "", ""};
 }
 
@@ -241,12 +292,22 @@ int run(const std::vector<std::string>& args, const Streams& s) {
     return why.empty() ? parsed.status : output_failed(s, why);
   }
   const Options& o = *parsed.options;
+#if !DTAVIEW_STRD
+  if (o.strd) {
+    say(s.err, "dtaview: --strd is not in this build: it needs Boost.Multiprecision (Debian package libboost-dev)\n");
+    return ExitUsage;
+  }
+#endif
   // Every mode reads its data only through `input`, opened and checked here, never by
   // its name: so each takes "-" as standard input, and refuses a data file that is also
   // standard output, alike. A mode of its own branches off after this, as --seed does.
   platform::InputFile input;
   if (std::string why = open_data(o.file, s, input); !why.empty()) return fail(s, o.file, why);
+  const std::string title_name = o.file == StandardStream ? "standard input" : o.file;
   if (o.seed) return show_seed(input, o.file, s);
+#if DTAVIEW_STRD
+  if (o.strd) return run_strd(input, o.file, title_name, s);
+#endif
 
   // 1. Everything that can be checked before the first record is read.
   const platform::FileInfo& data = input.info();
@@ -271,7 +332,6 @@ int run(const std::vector<std::string>& args, const Streams& s) {
       say(s.err, "dtaview: warning: " + quote_name(*o.svg) + ": the plot is SVG, but the name does not end in .svg\n");
     }
   }
-  const std::string title_name = o.file == StandardStream ? "standard input" : o.file;
 
   // 2. The records, streamed: each is printed, counted into the figures and offered to
   // the plot as it arrives. A plot on standard output is all that goes there.

@@ -31,7 +31,8 @@ RunResult run_cli(const Args& args, std::optional<platform::FileInfo> out_info =
 }
 const std::string UsageLine =
     "usage: dtaview [--csv] [--svg OUT.svg] [FILE]\n"
-    "       dtaview --seed [FILE]\n";
+    "       dtaview --seed [FILE]\n"
+    "       dtaview --strd [FILE]\n";
 
 struct UsageCase {
   const char* name;
@@ -65,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"SeedWithSvg", {"a.dta", "--svg", "a.svg", "--seed"},
                   "--seed cannot be combined with --csv or --svg"},
         UsageCase{"CsvWithThePlotOnStandardOutput", {"--csv", "--svg", "-", "a.dta"},
-                  "--csv and --svg - would both write to standard output"}),
+                  "--csv and --svg - would both write to standard output"},
+        UsageCase{"StrdWithSeed", {"--strd", "--seed"}, "--strd cannot be combined with --csv, --svg or --seed"},
+        UsageCase{"StrdWithSvg", {"--svg=a.svg", "--strd"}, "--strd cannot be combined with --csv, --svg or --seed"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Cli, HelpAndVersionGoToStandardOutput) {
@@ -74,7 +77,7 @@ TEST(Cli, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(r.out.starts_with(UsageLine)) << r.out;
-    for (const char* mentioned : {"--csv", "--svg", "--seed", "--version", "TEST.DTA", "Exit status"}) {
+    for (const char* mentioned : {"--csv", "--svg", "--seed", "--strd", "--version", "TEST.DTA", "Exit status"}) {
       EXPECT_NE(r.out.find(mentioned), std::string::npos) << mentioned;
     }
   }

@@ -45,6 +45,12 @@ TEST(StandardStreams, DashReadsTheRecordsFromStandardInput) {
   run_gendata(dir);
   const std::string seed = run_line(dtaview_line({"--seed", "TEST.DTA"}), dir.path()).out;
   ASSERT_NE(seed.find("clock reading: 12:34:56.78"), std::string::npos) << seed;
+  // The reference problem names its input in its second line.
+  std::string strd = run_line(dtaview_line({"--strd", "TEST.DTA"}), dir.path()).out;
+  const std::string named = "(TEST.DTA)\n";
+  const std::size_t name_at = strd.find(named);
+  ASSERT_NE(name_at, std::string::npos) << strd;
+  strd.replace(name_at, named.size(), "(standard input)\n");
   struct Case {
     const char* name;
     std::string line;
@@ -56,6 +62,7 @@ TEST(StandardStreams, DashReadsTheRecordsFromStandardInput) {
       {"CsvFromAPipe", "cat data.dta | " + dtaview_line({"--csv", "-"}), format_csv(records)},
       {"AfterTheOptionsEnd", "cat data.dta | " + dtaview_line({"--csv", "--", "-"}), format_csv(records)},
       {"SeedFromAPipe", "cat TEST.DTA | " + dtaview_line({"--seed", "-"}), seed},
+      {"StrdFromAPipe", "cat TEST.DTA | " + dtaview_line({"--strd", "-"}), strd},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,7 +139,7 @@ TEST(StandardStreams, ThePlotAloneGoesToStandardOutput) {
 // (1<>) it would be overwritten from its start, appended to (>>) it would grow.
 TEST(StandardStreams, NoModeReadsTheFileItsOutputGoesTo) {
   using Args = std::vector<std::string>;
-  const Args modes[] = {{}, {"--csv"}, {"--svg", "plot.svg"}, {"--svg", "-"}, {"--seed"}};
+  const Args modes[] = {{}, {"--csv"}, {"--svg", "plot.svg"}, {"--svg", "-"}, {"--seed"}, {"--strd"}};
   for (const Args& mode : modes) {
     for (const char* redirect : {" 1<>TEST.DTA", " >>TEST.DTA"}) {
       for (const bool from_input : {false, true}) {

@@ -7,13 +7,13 @@
 #   gendata at the 114 clock readings of clock_readings.sh (GENDATA_CLOCK), then its
 #   failures: no floating-point unit (87=N), 87=y, a TEST.DTA that is a directory, a
 #   clock setting that is not a reading, standard output on a full device;
-#   dtaview's table, CSV and plot of two gendata files and of the edge-case files that
-#   EDGE_FILES writes, and its refusals.
+#   dtaview's table, CSV, plot and --strd of two gendata files and of the edge-case files
+#   that EDGE_FILES writes, and its refusals; --strd of every 16th clock reading.
 #
 # PART picks the cases, so that one target's comparison can run as several tests at once:
 #   readings/K/N  the clock readings whose place in the list is K modulo N (K = 0 .. N-1)
 #   failures      gendata's failures
-#   dtaview/MODE  dtaview's cases in one mode: table, csv or svg
+#   dtaview/MODE  dtaview's cases in one mode: table, csv, svg or strd
 #   all           every case
 #
 # Stops at the first case that differs and shows both sides.
@@ -36,8 +36,8 @@ readings/*/*)
   [ "$share" -lt "$shares" ] || { echo "$usage (PART $part: K must be below N)" >&2; exit 2; }
   ;;
 failures) ;;
-dtaview/table | dtaview/csv | dtaview/svg) modes=${part#dtaview/} ;;
-all) share=0 shares=1 modes="table csv svg" ;;
+dtaview/table | dtaview/csv | dtaview/svg | dtaview/strd) modes=${part#dtaview/} ;;
+all) share=0 shares=1 modes="table csv svg strd" ;;
 *) echo "$usage (PART $part)" >&2; exit 2 ;;
 esac
 for f in "$native_gendata" "$native_dtaview" "$edge_files" "$cross_gendata" "$cross_dtaview"; do
@@ -163,13 +163,24 @@ for reading in 12:34:56.78 00:00:00.00; do
   (cd "$work/inputs" && env -i GENDATA_CLOCK="$reading" "$native_gendata" >/dev/null && mv TEST.DTA "$name")
 done
 case_env=
+# And for --strd alone, every 16th clock reading (its certified digits and their text).
+case " $modes " in
+*" strd "*)
+  sed -n '1~16p' "$work/readings" | while read -r reading; do
+    (cd "$work/inputs" && env -i GENDATA_CLOCK="$reading" "$native_gendata" >/dev/null &&
+      mv TEST.DTA "strd-$(echo "$reading" | tr -d :.).dta")
+  done
+  ;;
+esac
 for input in "$work"/inputs/*.dta; do
   name=$(basename "$input")
   for mode in $modes; do
+    case $name in strd-[0-9]*) [ "$mode" = strd ] || continue ;; esac
     case $mode in
     table) set -- "$name" ;;
     csv) set -- --csv "$name" ;;
     svg) set -- --svg plot.svg "$name" ;;
+    strd) set -- --strd "$name" ;;
     esac
     compare_case "dtaview $* ($mode)" "cp '$input' ." "$native_dtaview" "$cross_dtaview" "$@"
     dtaview_cases=$((dtaview_cases + 1))

@@ -102,3 +102,10 @@ overrides=$(grep '^O: ' "$work/lintian.log" || true)
 sh "$source/tests/cross/compare.sh" deb "$gendata" "$dtaview" "$edge_files" \
   "$root/usr/bin/gendata" "$root/usr/bin/dtaview" -- env >"$work/compare.log" 2>&1 ||
   { cat "$work/compare.log" >&2; fail "the packaged programs' bytes are not this build's"; }
+
+# The packaged dtaview has --strd (a package is built only with Boost).
+mkdir "$work/strd"
+(cd "$work/strd" && GENDATA_CLOCK=12:34:56.78 "$root/usr/bin/gendata" >/dev/null &&
+  "$root/usr/bin/dtaview" --strd TEST.DTA >strd.dat) || fail "the packaged dtaview --strd fails"
+[ "$(sed -n 41p "$work/strd/strd.dat")" = "  b1 =        2           1    9.8794023690E-01  9.2120985388E-03" ] ||
+  fail "the packaged dtaview --strd gives another line 41: $(sed -n 41p "$work/strd/strd.dat")"

@@ -1,7 +1,7 @@
-// dtaview.exe under Wine on a file gendata.exe wrote: the same table, CSV, plot and seed
-// replay as this machine's dtaview (line ends LF on both) but for the reproduce line,
-// which is in cmd's form and is run by cmd; an existing plot replaced; and the failures
-// ending alike.
+// dtaview.exe under Wine on a file gendata.exe wrote: the same table, CSV, plot, seed
+// replay and certified reference problem (--strd) as this machine's dtaview (line ends LF
+// on both) but for --seed's reproduce line, which is in cmd's form and is run by cmd; an
+// existing plot replaced; and the failures ending alike.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ namespace {
 const std::string CmdReproduceLine = R"(cmd /c "set GENDATA_CLOCK=12:34:56.78&& gendata")";
 
 struct Views {
-  RunResult table, csv, plot, seed, plot_on_output;
+  RunResult table, csv, plot, seed, plot_on_output, strd;
   std::string svg; // the plot file's bytes
 };
 
@@ -36,10 +36,10 @@ Views Show(const std::string& program) {
   EXPECT_EQ(sandbox.Run(gendata).process.status, 0);
   e2e::WriteFile(sandbox.directory() + "/plot.svg", "an earlier plot");
   Views views;
-  RunResult* runs[5] = {&views.table, &views.csv, &views.plot, &views.seed, &views.plot_on_output};
-  const std::vector<std::string> arguments[5] = {
-      {}, {"--csv"}, {"--svg", "plot.svg", "TEST.DTA"}, {"--seed"}, {"--svg", "-", "TEST.DTA"}};
-  for (int view = 0; view < 5; ++view) {
+  RunResult* runs[6] = {&views.table, &views.csv, &views.plot, &views.seed, &views.plot_on_output, &views.strd};
+  const std::vector<std::string> arguments[6] = {
+      {}, {"--csv"}, {"--svg", "plot.svg", "TEST.DTA"}, {"--seed"}, {"--svg", "-", "TEST.DTA"}, {"--strd"}};
+  for (int view = 0; view < 6; ++view) {
     Invocation invocation;
     invocation.program = program;
     invocation.arguments = arguments[view];
@@ -52,7 +52,7 @@ Views Show(const std::string& program) {
 TEST(Dtaview, ShowsAndPlotsTheFileAsOnLinuxReplacingAnEarlierPlot) {
   const Views native = Show("dtaview");
   const Views windows = Show("dtaview.exe");
-  for (const RunResult* run : {&native.table, &native.csv, &native.plot, &native.seed}) {
+  for (const RunResult* run : {&native.table, &native.csv, &native.plot, &native.seed, &native.strd}) {
     EXPECT_EQ(run->process.status, 0) << run->process.errors;
   }
   EXPECT_EQ(native.table.process.output.find('\r'), std::string::npos);
@@ -80,6 +80,10 @@ TEST(Dtaview, ShowsAndPlotsTheFileAsOnLinuxReplacingAnEarlierPlot) {
   EXPECT_EQ(windows.plot_on_output.process.status, 0) << windows.plot_on_output.process.errors;
   EXPECT_EQ(native.plot_on_output.process.output, native.svg);
   EXPECT_EQ(windows.plot_on_output.process.output, native.svg);
+  // The certified digits from the multiprecision arithmetic, the data in shortest form.
+  EXPECT_EQ(windows.strd.process.status, 0) << windows.strd.process.errors;
+  EXPECT_EQ(windows.strd.process.output, native.strd.process.output);
+  EXPECT_NE(native.strd.process.output.find("gendata-12:34:56.78"), std::string::npos) << native.strd.process.output;
   // Nothing but the data file and the plot: no temporary file left behind.
   EXPECT_EQ(windows.plot.files, (std::vector<std::string>{"TEST.DTA", "plot.svg"}));
 }
@@ -128,6 +132,8 @@ TEST(Dtaview, FailsAsOnLinux) {
       {{"--svg", "sub"}, 1},                   // a directory is not replaced
       {{"sub"}, 1},                            // read error: a directory
       {{"--svg", "plot.svg"}, 1, e2e::Output::DevFull}, // the plot made, then dropped
+      {{"--strd", "sub"}, 1},                  // read error: a directory
+      {{"--strd"}, 1, e2e::Output::DevFull},   // certified, then the write fails
   };
   for (const Case& c : cases) {
     RunResult runs[2];
