@@ -2,10 +2,10 @@
 # cmake --install of this build into an empty prefix installs exactly: both programs
 # (the built binaries) in bin, both manual pages (the pages as written in the source) in
 # share/man/man1, and the README with the documents it links to, the copyright and the
-# changelog in share/doc/gendata.
-#   install_layout_test.sh CMAKE BUILD_DIR SOURCE_DIR
+# changelog in share/doc/gendata; and the library's files named in LIBRARY_FILES.
+#   install_layout_test.sh CMAKE BUILD_DIR SOURCE_DIR LIBRARY_FILES
 set -eu
-cmake=$1 build=$2 source=$3
+cmake=$1 build=$2 source=$3 library_files=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "install: $*" >&2; exit 1; }
@@ -26,6 +26,8 @@ share/doc/gendata/docs/reference.md
 share/man/man1/dtaview.1.gz
 share/man/man1/gendata.1.gz
 LIST
+grep -v '^$' "$library_files" >>"$work/expected" || true
+LC_ALL=C sort -o "$work/expected" "$work/expected"
 (cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort) >"$work/installed"
 diff -u "$work/expected" "$work/installed" >&2 || fail "the installed files are not the expected ones"
 
