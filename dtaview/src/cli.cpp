@@ -1,5 +1,6 @@
 #include "src/cli.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 
@@ -7,6 +8,10 @@
 #include "src/quoting.h"
 #include "src/records.h"
 #include "src/seed.h"
+#if DTAVIEW_STRD
+#include "src/certify.h"
+#include "src/strd.h"
+#endif
 #include "src/svg_plot.h"
 #include "src/text_output.h"
 
@@ -20,11 +25,13 @@ namespace {
 
 constexpr const char* Usage =
     "usage: dtaview [--csv] [--svg OUT.svg] [FILE]\n"
-    "       dtaview --seed [FILE]\n";
+    "       dtaview --seed [FILE]\n"
+    "       dtaview --strd [FILE]\n";
 
 constexpr const char* Help =
     "usage: dtaview [--csv] [--svg OUT.svg] [FILE]\n"
     "       dtaview --seed [FILE]\n"
+    "       dtaview --strd [FILE]\n"
     "Check a data file of 16-byte records (x, then y, little-endian binary64) and show\n"
     "each record against the model arctan(x / 0.1), with the mean and population\n"
     "variance of the relative errors y / model - 1.\n"
@@ -34,6 +41,12 @@ constexpr const char* Help =
     "  --svg OUT.svg  also write a plot of the records over the model to OUT.svg\n"
     "  --seed         print the clock reading of the gendata run that wrote FILE, that\n"
     "                 run's report, and the command that writes FILE again\n"
+    "  --strd         print FILE as a reference problem for least-squares fitters:\n"
+    "                 the model y = b1 * arctan(x / b2) with its certified solution,\n"
+    "                 in the layout of the statistical reference data sets\n"
+#if !DTAVIEW_STRD
+    "                 (not in this build: it needs libboost-dev)\n"
+#endif
     "  -h, --help     print this help and exit\n"
     "  --version      print the version and exit\n"
     "\n"
@@ -117,6 +130,47 @@ std::string write_plot(platform::ReplacementFile& file, const PlotPoints& points
   return {};
 }
 
+// --strd: every record in memory (at most CertifyMaxRecords), then the whole text at once.
+int run_strd(const Options& o, const Streams& s) {
+#if DTAVIEW_STRD
+  platform::InputFile input;
+  if (std::string why = input.open(o.file); !why.empty()) return fail(s, o.file, "cannot open: " + why);
+  std::vector<double> x, y;
+  std::vector<unsigned char> head;  // the first bytes, for the gendata run that wrote them
+  bool too_many = false;
+  const auto each = [&](const Record& r) {
+    if (x.size() == CertifyMaxRecords) {
+      too_many = true;
+      return;
+    }
+    x.push_back(r.x);
+    y.push_back(r.y);
+  };
+  RecordReader reader;
+  std::vector<unsigned char> buffer(Block);
+  for (;;) {
+    const platform::InputFile::Read got = input.read(buffer);
+    if (!got.error.empty()) return fail(s, o.file, "read error: " + got.error);
+    if (got.count == 0) break;
+    const std::size_t keep = std::min(got.count, SeedReadLimit - std::min(head.size(), SeedReadLimit));
+    head.insert(head.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(keep));
+    if (!reader.feed(std::span(buffer.data(), got.count), each)) return fail(s, o.file, reader.error());
+    if (too_many) {
+      return fail(s, o.file, "more than " + std::to_string(CertifyMaxRecords) + " records: too many to certify");
+    }
+  }
+  if (!reader.finish()) return fail(s, o.file, reader.error());
+  const StrdText text = strd_text(x, y, o.file, gendata_reading(head));
+  if (!text.error.empty()) return fail(s, o.file, text.error);
+  const std::string why = s.out.write(std::span(text.text.data(), text.text.size()));
+  return why.empty() ? ExitOk : output_failed(s, why);
+#else
+  (void)o;
+  say(s.err, "dtaview: --strd is not in this build: it needs Boost.Multiprecision (Debian package libboost-dev)\n");
+  return ExitUsage;
+#endif
+}
+
 }  // namespace
 
 Arguments parse_arguments(const std::vector<std::string>& args) {
@@ -135,6 +189,8 @@ Arguments parse_arguments(const std::vector<std::string>& args) {
       o.csv = true;
     } else if (!options_done && a == "--seed") {
       o.seed = true;
+    } else if (!options_done && a == "--strd") {
+      o.strd = true;
     } else if (!options_done && (a == "--svg" || a.starts_with("--svg="))) {
       if (o.svg) return usage_error("--svg given more than once");
       if (a == "--svg") {
@@ -155,6 +211,7 @@ Arguments parse_arguments(const std::vector<std::string>& args) {
   }
   if (file) o.file = *file;
   if (o.seed && (o.csv || o.svg)) return usage_error("--seed cannot be combined with --csv or --svg");
+  if (o.strd && (o.csv || o.svg || o.seed)) return usage_error("--strd cannot be combined with --csv, --svg or --seed");
   return {o, ExitOk, "", ""};
 }
 
@@ -167,6 +224,7 @@ int run(const std::vector<std::string>& args, const Streams& s) {
     return why.empty() ? parsed.status : output_failed(s, why);
   }
   const Options& o = *parsed.options;
+  if (o.strd) return run_strd(o, s);
   if (o.seed) {
     const SeedAnswer answer = answer_seed(o.file);
     if (!answer.ok()) return fail(s, o.file, answer.error);

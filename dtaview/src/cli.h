@@ -18,6 +18,7 @@ inline constexpr int ExitUsage = 2;
 struct Options {
   bool csv = false;
   bool seed = false;
+  bool strd = false;
   std::optional<std::string> svg;
   std::string file = "TEST.DTA";
 };

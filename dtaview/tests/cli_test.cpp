@@ -31,7 +31,8 @@ RunResult run_cli(const Args& args, std::optional<platform::FileInfo> out_info =
 }
 const std::string UsageLine =
     "usage: dtaview [--csv] [--svg OUT.svg] [FILE]\n"
-    "       dtaview --seed [FILE]\n";
+    "       dtaview --seed [FILE]\n"
+    "       dtaview --strd [FILE]\n";
 
 struct UsageCase {
   const char* name;
