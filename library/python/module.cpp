@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 
 #include "gendata/gendata.h"
@@ -129,6 +130,40 @@ std::string seed_of(const py::object& data) {
   return *found.reading;
 }
 
+using Values = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+// An array-like of numbers as one-dimensional float64 values.
+Values values_of(const py::object& values, const char* name) {
+  Values array = Values::ensure(values);
+  if (!array) {
+    throw py::type_error(std::string("expected ") + name + " to be an array-like of numbers, got " +
+                         py::str(values.get_type().attr("__name__")).cast<std::string>());
+  }
+  if (array.ndim() != 1) {
+    throw py::value_error(std::string("expected ") + name + " to be one-dimensional, got " +
+                          std::to_string(array.ndim()) + " dimensions");
+  }
+  return array;
+}
+
+std::span<const double> span_of(const Values& array) {
+  return {array.data(), static_cast<std::size_t>(array.size())};
+}
+
+gendata::Certified certify_of(const py::object& x, const py::object& y) {
+  const Values xs = values_of(x, "x");
+  const Values ys = values_of(y, "y");
+  py::gil_scoped_release unlocked;
+  return gendata::certify(span_of(xs), span_of(ys));
+}
+
+std::string strd_of(const py::object& x, const py::object& y, const std::string& name) {
+  const Values xs = values_of(x, "x");
+  const Values ys = values_of(y, "y");
+  py::gil_scoped_release unlocked;
+  return gendata::strd(span_of(xs), span_of(ys), name);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_gendata, m) {
@@ -197,6 +232,45 @@ tofile(path) writes those bytes to path)")
 reading: "HH:MM:SS.hh" (str) or its index 0 ... READINGS - 1 (int).
 Returns a DataSet. ValueError for a malformed or out-of-range reading,
 TypeError for any other type.)");
+
+  py::class_<gendata::Certified>(m, "Certified", R"(The certified least-squares fit of y = b1 * arctan(x / b2), b2 > 0 (made by certify()).
+
+b1, b2     the estimates
+sd1, sd2   their standard deviations
+rss        the residual sum of squares
+rsd        the residual standard deviation, sqrt(rss / dof)
+dof, n     the degrees of freedom (n - 2) and the number of records
+
+Each float is the double nearest the value certified to 11 significant digits.)")
+      .def_readonly("b1", &gendata::Certified::b1, "The certified amplitude b1.")
+      .def_readonly("b2", &gendata::Certified::b2, "The certified width b2 (> 0).")
+      .def_readonly("sd1", &gendata::Certified::sd1, "The standard deviation of b1.")
+      .def_readonly("sd2", &gendata::Certified::sd2, "The standard deviation of b2.")
+      .def_readonly("rss", &gendata::Certified::rss, "The residual sum of squares.")
+      .def_readonly("rsd", &gendata::Certified::rsd, "The residual standard deviation, sqrt(rss / dof).")
+      .def_readonly("dof", &gendata::Certified::dof, "The degrees of freedom, n - 2.")
+      .def_readonly("n", &gendata::Certified::n, "The number of records.")
+      .def("__repr__", [](const gendata::Certified& c) {
+        return "gendata.Certified(b1=" + py::repr(py::float_(c.b1)).cast<std::string>() +
+               ", b2=" + py::repr(py::float_(c.b2)).cast<std::string>() + ", n=" + std::to_string(c.n) + ")";
+      });
+
+  m.def("certify", &certify_of, py::arg("x"), py::arg("y"),
+        R"(The certified least-squares fit of y = b1 * arctan(x / b2), b2 > 0.
+
+x, y: array-likes of numbers of equal length (3 ... 100 000, all finite).
+Returns a Certified: .b1, .b2, .sd1, .sd2, .rss, .rsd (the doubles nearest
+the certified values), .dof, .n. ValueError, saying why, in each case
+`dtaview --strd` refuses: lengths that differ, too few or too many records,
+a value that is not finite, every x or every y 0, one size of x only, no
+minimum with b2 > 0. TypeError when x or y is not an array-like of numbers.)");
+
+  m.def("strd", &strd_of, py::arg("x"), py::arg("y"), py::arg("name") = "TEST.DTA",
+        R"(The reference-problem text of `dtaview --strd` for x, y: the same layout and digits.
+
+name: shown in the header as dtaview shows a file's name. When x, y are the
+records of a gendata run, the text names its clock reading. Refuses as
+certify() does (ValueError, TypeError).)");
 
   m.def("seed", &seed_of, py::arg("data"),
         R"(The clock reading that wrote a data file, as "HH:MM:SS.hh".

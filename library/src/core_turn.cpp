@@ -6,11 +6,13 @@ namespace {
 std::mutex core;
 }  // namespace
 
-CoreTurn::CoreTurn() : lock_(core) {
+DefaultFloatingPoint::DefaultFloatingPoint() {
   std::fegetenv(&caller_);
   std::fesetenv(FE_DFL_ENV);
 }
 
-CoreTurn::~CoreTurn() { std::fesetenv(&caller_); }
+DefaultFloatingPoint::~DefaultFloatingPoint() { std::fesetenv(&caller_); }
+
+CoreTurn::CoreTurn() : lock_(core) {}
 
 }  // namespace gendata::detail

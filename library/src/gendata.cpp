@@ -5,8 +5,10 @@
 #include <stdexcept>
 #include <utility>
 
+#include "src/certify.h"
 #include "src/core_turn.h"
 #include "src/seed.h"
+#include "src/strd.h"
 #include "synthesis/run_state.h"
 
 namespace gendata {
@@ -69,6 +71,11 @@ dtaview::ClockReading fields_of_index(long index) {
   const auto minutes = static_cast<std::uint8_t>(index % MinutesPerHour);
   const auto hours = static_cast<std::uint8_t>(index / MinutesPerHour);
   return {hours, minutes, seconds, hundredths};
+}
+
+void store_le(double value, unsigned char* p) {
+  std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  for (int i = 0; i < 8; ++i, bits >>= 8) p[i] = static_cast<unsigned char>(bits);
 }
 
 double load_le(const char* p) {
@@ -139,5 +146,38 @@ Finding find_reading(std::span<const std::byte> file) {
 }
 
 Finding find_reading(std::string_view file) { return find_reading(std::as_bytes(std::span(file))); }
+
+Certified certify(std::span<const double> x, std::span<const double> y) {
+  dtaview::Certification found;
+  {
+    // Pure: no turn in the core needed, only the environment.
+    const detail::DefaultFloatingPoint environment;
+    found = dtaview::certify(x, y);
+  }
+  if (!found.fit) throw std::invalid_argument(found.error);
+  const dtaview::CertifiedFit& f = *found.fit;
+  return {f.b1, f.b2, f.sd1, f.sd2, f.rss, f.rsd, f.dof, f.n};
+}
+
+std::string strd(std::span<const double> x, std::span<const double> y, std::string_view name) {
+  // The gendata run that writes exactly these records, if any: only 41 can be one.
+  std::optional<dtaview::ClockReading> made_by;
+  if (x.size() == sample_count && y.size() == sample_count) {
+    unsigned char file[file_size];
+    for (std::size_t i = 0; i < sample_count; ++i) {
+      store_le(x[i], &file[16 * i]);
+      store_le(y[i], &file[16 * i + 8]);
+    }
+    const detail::CoreTurn turn;
+    made_by = dtaview::gendata_reading(file);
+  }
+  dtaview::StrdText text;
+  {
+    const detail::DefaultFloatingPoint environment;
+    text = dtaview::strd_text(x, y, name, made_by);
+  }
+  if (!text.error.empty()) throw std::invalid_argument(text.error);
+  return std::move(text.text);
+}
 
 }  // namespace gendata

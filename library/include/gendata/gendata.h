@@ -1,5 +1,6 @@
 // gendata in process: the data set of any clock reading, byte for byte what the gendata
-// program prints and writes for it, and the clock reading that made a data file.
+// program prints and writes for it, the clock reading that made a data file, and the
+// certified least-squares answer of `dtaview --strd` for any x, y.
 //
 // Every data set is computed by the program's own synthesis and number text, replayed
 // in memory: no process, no file, no environment entry. The calls are safe from several
@@ -67,5 +68,27 @@ struct Finding {
 // Any bytes are an answerable question: this never throws for their content.
 GENDATA_API Finding find_reading(std::span<const std::byte> file);
 GENDATA_API Finding find_reading(std::string_view file);
+
+// The certified least-squares fit of y = b1 * arctan(x / b2), b2 > 0, to x, y of equal
+// length (3 ... 100 000 values, all finite): the doubles nearest the values certified to
+// 11 significant digits, as `dtaview --strd` prints them.
+struct Certified {
+  double b1 = 0, b2 = 0;    // the estimates
+  double sd1 = 0, sd2 = 0;  // their standard deviations
+  double rss = 0;           // the residual sum of squares
+  double rsd = 0;           // the residual standard deviation, sqrt(rss / dof)
+  long dof = 0;             // n - 2
+  long n = 0;               // the number of records
+};
+// Throws std::invalid_argument saying why for each case `dtaview --strd` refuses: x and
+// y of different lengths, fewer than 3 or more than 100 000 records, a value that is not
+// finite, every x or every y 0, one size of x only, no minimum with b2 > 0.
+GENDATA_API Certified certify(std::span<const double> x, std::span<const double> y);
+
+// The reference-problem text of `dtaview --strd` for x, y (the same layout and digits),
+// with `name` in its header as dtaview shows a file's name. When x, y are the records of
+// a gendata run, the text names its clock reading. Refuses as certify does.
+GENDATA_API std::string strd(std::span<const double> x, std::span<const double> y,
+                             std::string_view name = "TEST.DTA");
 
 }  // namespace gendata

@@ -151,10 +151,15 @@ def test_threads_each_get_their_own_bytes():
 
 def test_help_and_docstrings_say_the_interface():
     doc = gendata.__doc__
-    for name in ("dataset(reading)", "seed(data)", "READINGS", "HH:MM:SS.hh", ".tobytes()", ".tofile(path)"):
+    for name in ("dataset(reading)", "seed(data)", "certify(x, y)", "strd(x, y, name)", "READINGS",
+                 "HH:MM:SS.hh", ".tobytes()", ".tofile(path)"):
         assert name in doc, name
     assert "ValueError" in gendata.dataset.__doc__ and "TypeError" in gendata.dataset.__doc__
     assert "ValueError" in gendata.seed.__doc__ and "os.PathLike" in gendata.seed.__doc__
+    assert "ValueError" in gendata.certify.__doc__ and ".rsd" in gendata.certify.__doc__
+    assert "dtaview --strd" in gendata.strd.__doc__
+    for name in ("b1", "b2", "sd1", "sd2", "rss", "rsd", "dof", "n"):
+        assert getattr(gendata.Certified, name).__doc__, name
     for name in ("reading", "x", "y", "variance", "expectation", "report", "tobytes", "tofile"):
         assert getattr(gendata.DataSet, name).__doc__, name
     assert sorted(gendata.__all__) == sorted(n for n in dir(gendata) if not n.startswith("_"))
@@ -164,5 +169,61 @@ def test_stubs_name_what_the_module_has():
     stub = (pathlib.Path(gendata.__file__).parent / "__init__.pyi").read_text()
     for name in gendata.__all__:
         assert name in stub, name
-    for name in ("reading", "x", "y", "variance", "expectation", "report", "tobytes", "tofile"):
+    for name in ("reading", "x", "y", "variance", "expectation", "report", "tobytes", "tofile",
+                 "b1", "b2", "sd1", "sd2", "rss", "rsd", "dof", "n"):
         assert f"def {name}(" in stub, name
+
+
+CERTIFIED = ["03:14:15.92", "12:34:56.78", "23:59:59.99"]
+
+
+@pytest.mark.parametrize("reading", CERTIFIED)
+def test_curve_fit_agrees_with_certify(reading):
+    from scipy.optimize import curve_fit
+    d = gendata.dataset(reading)
+    c = gendata.certify(d.x, d.y)
+    assert (c.n, c.dof) == (41, 39)
+    p, cov = curve_fit(lambda x, b1, b2: b1 * np.arctan(x / b2), d.x, d.y, p0=[1.0, 0.1],
+                       xtol=1e-15, ftol=1e-15, gtol=1e-15, maxfev=10000)
+    assert p[0] == pytest.approx(c.b1, rel=1e-7) and p[1] == pytest.approx(c.b2, rel=1e-7)
+    assert np.sqrt(cov[0, 0]) == pytest.approx(c.sd1, rel=1e-5)
+    assert np.sqrt(cov[1, 1]) == pytest.approx(c.sd2, rel=1e-5)
+    rss = float(np.sum((d.y - c.b1 * np.arctan(d.x / c.b2)) ** 2))
+    assert rss == pytest.approx(c.rss, rel=1e-12)
+    assert c.rsd == pytest.approx(np.sqrt(c.rss / 39), rel=1e-15)
+    # The same values from lists and from the text's own digits.
+    assert gendata.certify(list(d.x), list(d.y)).b1 == c.b1
+    text = gendata.strd(d.x, d.y)
+    line41 = text.split("\n")[40].split()
+    assert float(line41[-2]) == pytest.approx(c.b1, rel=6e-11)
+    assert f"Dataset Name:  gendata-{reading}  (TEST.DTA)" in text
+
+
+def test_strd_names_the_data():
+    d = gendata.dataset("03:14:15.92")
+    assert "(my data.dta)" in gendata.strd(d.x, d.y, name="my data.dta").split("\n")[1]
+    assert "(TEST.DTA)" in gendata.strd(x=d.x, y=d.y).split("\n")[1]
+
+
+@pytest.mark.parametrize("x, y, reason", [
+    ([1, 2, 3], [1, 2], "x and y differ in length"),
+    ([1, 2], [1, 2], "fewer than 3 records (2)"),
+    (np.ones(100_001), np.ones(100_001), "more than 100000 records: too many to certify"),
+    ([1, 2, np.inf], [1, 2, 3], "record 3 holds a value that is not finite"),
+    ([1, 2, 3], [np.nan, 2, 3], "record 1 holds a value that is not finite"),
+    ([0, 0, 0], [1, 2, 3], "every x is 0"),
+    ([1, 2, 3], [0, 0, 0], "every y is 0"),
+    ([-2, 2, 0, 2], [1, 2, 3, 4], "every x other than 0 has the same size"),
+    ([[1, 2, 3]], [[1, 2, 3]], "expected x to be one-dimensional, got 2 dimensions"),
+    (5.0, [1, 2, 3], "expected x to be one-dimensional, got 0 dimensions"),
+])
+def test_certify_and_strd_refuse_as_dtaview_does(x, y, reason):
+    for call in (gendata.certify, gendata.strd):
+        with pytest.raises(ValueError, match="^" + re.escape(reason)):
+            call(x, y)
+
+
+def test_certify_refuses_what_is_not_numbers():
+    for x in (["a", "b", "c"], [object()] * 3):
+        with pytest.raises(TypeError, match="^expected x to be an array-like of numbers"):
+            gendata.certify(x, [1, 2, 3])
