@@ -33,7 +33,7 @@ for preset in release soft sanitize; do
   echo "== $preset"
   if [ "$preset" = release ]; then
     cmake --preset release -DGENDATA_TESTS=ON -DGENDATA_WERROR=ON -DGENDATA_CROSS_BUILDS="$PWD/build" \
-      -DGENDATA_WINDOWS_DIR="$PWD/build/windows"
+      -DGENDATA_WINDOWS_DIR="$PWD/build/windows" -DGENDATA_PYTHON=ON -DPython_EXECUTABLE=/usr/bin/python3
   else
     cmake --preset "$preset" -DGENDATA_WERROR=ON
   fi
