@@ -16,8 +16,9 @@ done
 
 "$cpack" --config "$config" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log" >&2; fail "cpack failed"; }
-set -- "$work"/out/*.deb
-[ $# -eq 1 ] && [ -f "$1" ] || fail "expected one package in $work/out, found: $*"
+# The programs' package; the library's beside it are library/tests/deb_packages_test.sh's.
+set -- "$work"/out/gendata_*.deb
+[ $# -eq 1 ] && [ -f "$1" ] || fail "expected one package gendata in $work/out, found: $*"
 deb=$1
 root=$work/root
 dpkg-deb -x "$deb" "$root"
