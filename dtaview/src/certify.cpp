@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <ios>
+#include <limits>
 #include <system_error>
 #include <vector>
 
@@ -20,9 +21,11 @@ namespace mp = boost::multiprecision;
 template <unsigned Bits>
 using Real = mp::number<mp::cpp_bin_float<Bits, mp::digit_base_2>, mp::et_off>;
 
-// The scan that picks the basin: the x87's 64 bits, enough to rank sums of squares
-// whose differences matter there.
-using ScanReal = Real<64>;
+// The scan's arctangent and b2 grid: 32 bits are enough to rank the sums of squares a
+// grid step apart, and cost half as much as 64.
+using ScanReal = Real<32>;
+// The first Newton steps, from the scan's point to about 2^-56.
+using NearReal = Real<64>;
 
 struct Data {
   std::span<const double> x;
@@ -92,23 +95,40 @@ Step<F> newton_step(const Sums<F>& e) {
 }
 
 // 1/2 of the sum of squares with b1 at its best for this b2 (the model is linear in b1);
-// b1 out.
-template <class F>
-F reduced(const Data& d, const F& b2, F& b1) {
-  F ya = 0, aa = 0, yy = 0;
-  for (std::size_t i = 0; i < d.x.size(); ++i) {
-    const F y(d.y[i]);
-    const F a = atan(F(d.x[i]) / b2);
-    ya += y * a;
-    aa += a * a;
-    yy += y * y;
+// b1 out. The residuals are summed themselves, not as sum y^2 - b1 sum y a, which loses
+// the sum in cancellation where the model fits closely.
+// The scan's columns: x as ScanReal (x / b2 spans any range), y scaled by a power of two
+// so that its largest magnitude is in [1, 2) (exact, and no square underflows in doubles
+// for the values that matter); arctan(x / b2) scratch.
+struct Columns {
+  std::vector<ScanReal> x;
+  std::vector<double> y;
+  std::vector<double> a;
+};
+
+// 1/2 of the sum of squares of the scaled y with b1 at its best for this b2 (the model is
+// linear in b1); b1 out, for the scaled y. The arctangent in ScanReal, rounded to double
+// exactly; the sums in doubles, whose basic operations round the same on every host. The
+// residuals are summed themselves, not as sum y^2 - b1 sum y a, which loses the sum in
+// cancellation where the model fits closely.
+double reduced(Columns& c, const ScanReal& b2, double& b1) {
+  double ya = 0, aa = 0;
+  for (std::size_t i = 0; i < c.x.size(); ++i) {
+    c.a[i] = static_cast<double>(atan(c.x[i] / b2));
+    ya += c.y[i] * c.a[i];
+    aa += c.a[i] * c.a[i];
   }
-  b1 = aa > 0 ? F(ya / aa) : F(0);
-  return (yy - b1 * ya) / 2;
+  b1 = aa > 0 ? ya / aa : 0;
+  double s = 0;
+  for (std::size_t i = 0; i < c.x.size(); ++i) {
+    const double r = c.y[i] - b1 * c.a[i];
+    s += r * r;
+  }
+  return s / 2;
 }
 
 struct Basin {
-  ScanReal b1, b2;
+  NearReal b1, b2;
 };
 
 // The scan: the reduced sum at b2 = lo * 10^(k/3) from lo = min|x| / 10^4 up to
@@ -130,12 +150,21 @@ ScanResult scan(const Data& d) {
   }
   const ScanReal ratio = cbrt(ScanReal(10));
   const ScanReal hi = ScanReal(largest) * 10000;
+  double largest_y = 0;
+  for (const double y : d.y) largest_y = std::max(largest_y, std::fabs(y));
+  const int scale = std::ilogb(largest_y);
+  Columns c;
+  for (std::size_t i = 0; i < d.x.size(); ++i) {
+    c.x.emplace_back(d.x[i]);
+    c.y.push_back(std::ldexp(d.y[i], -scale));
+  }
+  c.a.resize(d.x.size());
   std::vector<ScanReal> b2s;
-  std::vector<ScanReal> values;
+  std::vector<double> values;
   for (ScanReal b2 = ScanReal(smallest) / 10000;; b2 *= ratio) {
-    ScanReal b1;
+    double b1;
     b2s.push_back(b2);
-    values.push_back(reduced(d, b2, b1));
+    values.push_back(reduced(c, b2, b1));
     if (b2 > hi) break;
   }
   const std::size_t best = static_cast<std::size_t>(std::min_element(values.begin(), values.end()) - values.begin());
@@ -148,32 +177,34 @@ ScanResult scan(const Data& d) {
     result.error = "no minimum with b2 > 0: the sum of squares falls as b2 -> infinity (a straight line fits best)";
     return result;
   }
-  std::vector<std::pair<ScanReal, Basin>> found;
+  std::vector<std::pair<double, Basin>> found;
   const ScanReal golden = (sqrt(ScanReal(5)) - 1) / 2;
   for (std::size_t k = 1; k + 1 < values.size(); ++k) {
     if (!(values[k] <= values[k - 1] && values[k] < values[k + 1])) continue;
     ScanReal lo = b2s[k - 1], top = b2s[k + 1];
     ScanReal p = top - golden * (top - lo), q = lo + golden * (top - lo);
-    ScanReal b1p, b1q;
-    ScanReal fp = reduced(d, p, b1p), fq = reduced(d, q, b1q);
-    while (top - lo > b2s[k] / 100) {
+    double b1p, b1q;
+    double fp = reduced(c, p, b1p), fq = reduced(c, q, b1q);
+    while (top - lo > b2s[k] / 10) {
       if (fp <= fq) {
         top = q;
         q = p;
         fq = fp;
         b1q = b1p;
         p = top - golden * (top - lo);
-        fp = reduced(d, p, b1p);
+        fp = reduced(c, p, b1p);
       } else {
         lo = p;
         p = q;
         fp = fq;
         b1p = b1q;
         q = lo + golden * (top - lo);
-        fq = reduced(d, q, b1q);
+        fq = reduced(c, q, b1q);
       }
     }
-    found.push_back(fp <= fq ? std::pair{fp, Basin{b1p, p}} : std::pair{fq, Basin{b1q, q}});
+    const NearReal unscale = ldexp(NearReal(1), scale);
+    found.push_back(fp <= fq ? std::pair{fp, Basin{NearReal(b1p) * unscale, NearReal(p)}}
+                             : std::pair{fq, Basin{NearReal(b1q) * unscale, NearReal(q)}});
   }
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& f : found) result.basins.push_back(f.second);
@@ -198,10 +229,12 @@ struct Solution {
   std::string error;
 };
 
-// Newton's method from b at F's precision: halves a step that raises the sum (far from
-// the minimum), and stops when a step is below the precision. The solution is proved
-// when, at the point reached, the Newton step is below 2^-(bits-8) of each parameter and
-// each component of the gradient below 2^-(bits-8) of the size of its terms.
+// Newton's method from b at F's precision: far from the minimum (a step of more than 1/16
+// of a parameter, or a Hessian that is not positive definite) halves a step that raises
+// the sum, and stops when a step is below the precision. The solution is proved
+// when, at the point reached, the Newton step is below 2^-(bits-8) of each parameter
+// (the Hessian positive definite) and each component of the gradient below 2^-(bits-8)
+// of the size of its terms.
 template <unsigned Bits>
 Solution<Real<Bits>> converge(const Data& d, Real<Bits> b1, Real<Bits> b2) {
   using F = Real<Bits>;
@@ -214,13 +247,18 @@ Solution<Real<Bits>> converge(const Data& d, Real<Bits> b1, Real<Bits> b2) {
     const Step<F> st = newton_step(e);
     if (st.d1 == 0 && st.d2 == 0 && !st.ok) break;
     if (st.ok && small(st, b1, b2)) {
-      // The final step taken, then the proof at the point it reaches.
-      const F n1 = b1 + st.d1, n2 = b2 + st.d2;
-      const Sums<F> at = evaluate(d, n1, n2);
-      const Step<F> last = newton_step(at);
-      const bool proved = last.ok && small(last, n1, n2) && abs(at.g1) <= tolerance * at.size1 &&
-                          abs(at.g2) <= tolerance * at.size2;
-      return {n1, n2, at, proved, proved ? "" : "Newton's method did not settle"};
+      // The proof at this point: the step from it is below the precision, so it is the
+      // minimum to within that step (Newton's method converges quadratically here).
+      const bool proved = abs(e.g1) <= tolerance * e.size1 && abs(e.g2) <= tolerance * e.size2;
+      return {b1, b2, e, proved, proved ? "" : "the gradient is not zero where Newton's method settled"};
+    }
+    if (st.ok && abs(st.d1) * 16 <= abs(b1) && abs(st.d2) * 16 <= abs(b2)) {
+      // Near the minimum, where the sum no longer tells a better point from a worse one
+      // at this precision, Newton's step is taken whole.
+      b1 += st.d1;
+      b2 += st.d2;
+      e = evaluate(d, b1, b2);
+      continue;
     }
     F lambda = 1;
     for (int halving = 0;; ++halving) {
@@ -234,7 +272,7 @@ Solution<Real<Bits>> converge(const Data& d, Real<Bits> b1, Real<Bits> b2) {
           break;
         }
       }
-      if (halving == 60) return {b1, b2, e, false, "Newton's method found no lower sum of squares"};
+      if (halving == 40) return {b1, b2, e, false, "Newton's method found no lower sum of squares"};
       lambda /= 2;
     }
   }
@@ -246,12 +284,17 @@ std::string expansion(const F& v, int digits) {
   return v.str(digits, std::ios_base::scientific);
 }
 
-// The nearest double to an expansion of many more digits than a double holds.
+// The nearest double to an expansion of many more digits than a double holds: beyond
+// the doubles' range, 0 or an infinity with the value's sign.
 double nearest_double(const std::string& text) {
   double v = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   (void)end;
-  return ec == std::errc() ? v : std::nan("");
+  if (ec == std::errc()) return v;
+  const bool negative = text[0] == '-';
+  const bool tiny = text.find("e-") != std::string::npos || text.find("E-") != std::string::npos;
+  const double magnitude = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+  return negative ? -magnitude : magnitude;
 }
 
 // The value rounded to one significant digit, from its certified text: a starting value
@@ -437,7 +480,11 @@ Certification certify(std::span<const double> x, std::span<const double> y) {
   if (found.basins.empty()) return {std::nullopt, "no minimum with b2 > 0"};
   // The global minimum: the lowest certified sum of squares of all basins.
   Certification best{std::nullopt, ""};
-  for (const Basin& b : found.basins) {
+  for (const Basin& basin : found.basins) {
+    // Newton's method at the scan's precision first: its point is accurate to about
+    // 2^-60, so the working precisions need only a few steps. Unproved is no matter here.
+    const Solution<NearReal> near = converge<64>(d, basin.b1, basin.b2);
+    const Basin b = near.proved ? Basin{near.b1, near.b2} : basin;
     Certification c = certify_from<0>(d, b);
     if (!c.fit) {
       if (!best.fit && best.error.empty()) best.error = c.error;
