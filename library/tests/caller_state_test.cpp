@@ -87,13 +87,19 @@ struct CallerEnvironment {
   int unmasked;
 };
 
+void PrintTo(const CallerEnvironment& c, std::ostream* os) { *os << c.name; }
+
 class LibraryFloatingPoint : public ::testing::TestWithParam<CallerEnvironment> {};
 
 TEST_P(LibraryFloatingPoint, EnvironmentIsLeftAsFoundAndChangesNoByte) {
   const CallerEnvironment& caller = GetParam();
   const gendata::DataSet reference = gendata::dataset("12:34:56.78");
+  const gendata::Certified reference_fit = gendata::certify(reference.x, reference.y);
+  const std::string reference_text = gendata::strd(reference.x, reference.y);
 
-  // Nothing but the call between setting the environment and reading it back.
+  // Nothing but the call between setting the environment and reading it back; no flag
+  // raised but the caller's.
+  std::feclearexcept(FE_ALL_EXCEPT);
   std::fesetround(caller.rounding);
   std::feraiseexcept(caller.raised);
   feenableexcept(caller.unmasked);
@@ -102,10 +108,19 @@ TEST_P(LibraryFloatingPoint, EnvironmentIsLeftAsFoundAndChangesNoByte) {
   const UnitWords after_dataset = unit_words();
   const gendata::Finding found = gendata::find_reading(set.file);
   const UnitWords after_find = unit_words();
+  const gendata::Certified fit = gendata::certify(set.x, set.y);
+  const UnitWords after_certify = unit_words();
+  const std::string text = gendata::strd(set.x, set.y);
+  const UnitWords after_strd = unit_words();
   std::fesetenv(FE_DFL_ENV);
 
   EXPECT_EQ(after_dataset, before);
   EXPECT_EQ(after_find, before);
+  EXPECT_EQ(after_certify, before);
+  EXPECT_EQ(after_strd, before);
+  EXPECT_EQ(fit.b1, reference_fit.b1);
+  EXPECT_EQ(fit.sd2, reference_fit.sd2);
+  EXPECT_EQ(text, reference_text);
   EXPECT_EQ(set.file, reference.file);
   EXPECT_EQ(set.report, reference.report);
   EXPECT_EQ(found.reading, "12:34:56.78") << found.reason;

@@ -42,7 +42,7 @@ double printed(const std::string& text, int line, std::size_t from_end) {
 }
 
 TEST(LibraryCertify, StrdIsDtaviewsTextAndCertifyItsValues) {
-  for (const char* reading : {"12:34:56.78", "03:14:15.92", "23:59:59.99"}) {
+  for (const char* reading : {"00:00:00.00", "12:34:56.78", "03:14:15.92", "23:59:59.99"}) {
     const gendata::DataSet set = gendata::dataset(reading);
     const std::string text = gendata::strd(set.x, set.y);
     EXPECT_EQ(text, dtaview_strd(set.file)) << reading;

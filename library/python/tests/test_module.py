@@ -174,7 +174,7 @@ def test_stubs_name_what_the_module_has():
         assert f"def {name}(" in stub, name
 
 
-CERTIFIED = ["03:14:15.92", "12:34:56.78", "23:59:59.99"]
+CERTIFIED = ["00:00:00.00", "03:14:15.92", "12:34:56.78", "23:59:59.99"]
 
 
 @pytest.mark.parametrize("reading", CERTIFIED)
