@@ -22,6 +22,7 @@ share/doc/gendata/changelog.gz
 share/doc/gendata/copyright
 share/doc/gendata/docs/dtaview-sample.png
 share/doc/gendata/docs/dtaview.md
+share/doc/gendata/docs/library.md
 share/doc/gendata/docs/reference.md
 share/man/man1/dtaview.1.gz
 share/man/man1/gendata.1.gz
@@ -39,6 +40,6 @@ done
 cmp "$build/gendata" "$prefix/bin/gendata" >&2 || fail "bin/gendata is not the built gendata"
 cmp "$build/dtaview/dtaview" "$prefix/bin/dtaview" >&2 || fail "bin/dtaview is not the built dtaview"
 cmp "$source/README.md" "$prefix/share/doc/gendata/README.md" >&2 || fail "the README differs"
-for document in reference.md dtaview.md dtaview-sample.png; do
+for document in reference.md dtaview.md library.md dtaview-sample.png; do
   cmp "$source/docs/$document" "$prefix/share/doc/gendata/docs/$document" >&2 || fail "docs/$document differs"
 done
