@@ -24,8 +24,9 @@
 
 namespace {
 
-// Many threads at once, each through its own readings (spread over the day), a data set
-// and the reading of its file in turn: each gets the bytes a lone caller gets.
+// Many threads at once, each through its own readings (spread over the day), a data set,
+// the reading of its file and now and then its text in turn: each gets the bytes a lone
+// caller gets.
 TEST(LibraryThreads, EachThreadGetsItsOwnBytes) {
   constexpr int Threads = 12;
   constexpr int PerThread = 40;
@@ -47,6 +48,11 @@ TEST(LibraryThreads, EachThreadGetsItsOwnBytes) {
         if (set.report + set.file != expected[t * PerThread + k]) ++wrong[t];
         const gendata::Finding found = gendata::find_reading(set.file);
         if (found.reading != set.reading || found.report != set.report) ++wrong[t];
+        // Now and then the text, which looks for the run that wrote the records.
+        if (k % 10 == 0 &&
+            gendata::strd(set.x, set.y).find("gendata-" + set.reading + "  (TEST.DTA)") == std::string::npos) {
+          ++wrong[t];
+        }
       }
     });
   }
