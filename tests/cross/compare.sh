@@ -7,8 +7,8 @@
 #   gendata at the 114 clock readings of clock_readings.sh (GENDATA_CLOCK), then its
 #   failures: no floating-point unit (87=N), 87=y, a TEST.DTA that is a directory, a
 #   clock setting that is not a reading, standard output on a full device;
-#   dtaview's table, CSV and plot of two gendata files and of the edge-case files that
-#   EDGE_FILES writes, and its refusals.
+#   dtaview's table, CSV, plot and --strd of two gendata files and of the edge-case files
+#   that EDGE_FILES writes, and its refusals; --strd of every 16th clock reading.
 #
 # Stops at the first case that differs and shows both sides.
 #
@@ -137,13 +137,21 @@ for reading in 12:34:56.78 00:00:00.00; do
   (cd "$work/inputs" && env -i GENDATA_CLOCK="$reading" "$native_gendata" >/dev/null && mv TEST.DTA "$name")
 done
 case_env=
+# And for --strd, every 16th clock reading (its certified digits and their text).
+sed -n '1~16p' "$work/readings" | while read -r reading; do
+  (cd "$work/inputs" && env -i GENDATA_CLOCK="$reading" "$native_gendata" >/dev/null &&
+    mv TEST.DTA "strd-$(echo "$reading" | tr -d :.).dta")
+done
 for input in "$work"/inputs/*.dta; do
   name=$(basename "$input")
-  for mode in table csv svg; do
+  modes="table csv svg strd"
+  case $name in strd-[0-9]*) modes=strd ;; esac
+  for mode in $modes; do
     case $mode in
     table) set -- "$name" ;;
     csv) set -- --csv "$name" ;;
     svg) set -- --svg plot.svg "$name" ;;
+    strd) set -- --strd "$name" ;;
     esac
     compare_case "dtaview $* ($mode)" "cp '$input' ." "$native_dtaview" "$cross_dtaview" "$@"
     dtaview_cases=$((dtaview_cases + 1))
@@ -151,4 +159,4 @@ for input in "$work"/inputs/*.dta; do
 done
 
 echo "cross $target: identical: gendata at $total clock readings and in $((gendata_cases - total)) failure cases," \
-  "dtaview in $dtaview_cases cases (table, CSV, plot)"
+  "dtaview in $dtaview_cases cases (table, CSV, plot, --strd)"

@@ -4,6 +4,7 @@
 // files dtaview must refuse. Values are given as bit patterns, written little-endian.
 //
 // usage: edge_files DIR
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -64,6 +65,16 @@ int main(int argc, char** argv) {
     libm.push_back({x, Bits(1.25)});
   }
 
+  // For --strd: a fit whose b1 lies within 10^-16 of a rounding boundary of its 11th
+  // digit (decided at a higher precision), the fewest records, and a step, which it
+  // refuses.
+  std::vector<Pair> boundary, step;
+  for (int i = -20; i <= 20; ++i) {
+    const double at = i / 2.0;
+    boundary.push_back({Bits(at), Bits(1.23456789015 * std::atan(at / 0.1))});
+    step.push_back({Bits(at), Bits(i < 0 ? -1.5 : i > 0 ? 1.5 : 0.0)});
+  }
+
   const struct {
     const char* name;
     std::vector<unsigned char> bytes;
@@ -79,6 +90,9 @@ int main(int argc, char** argv) {
       {"empty.dta", {}},
       {"short.dta", std::vector<unsigned char>(15, 0)},
       {"nan.dta", Records({{Bits(1.0), Bits(1.0)}, {Bits(2.0), 0x7FF8000000000000u}})},
+      {"strd-boundary.dta", Records(boundary)},
+      {"strd-three.dta", Records({{Bits(-1.0), Bits(-0.9)}, {Bits(0.5), Bits(0.8)}, {Bits(2.0), Bits(1.4)}})},
+      {"strd-step.dta", Records(step)},
   };
   for (const auto& file : files) {
     if (!Write(dir + "/" + file.name, file.bytes)) {

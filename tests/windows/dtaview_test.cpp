@@ -1,5 +1,5 @@
-// dtaview.exe under Wine on a file gendata.exe wrote: the same table, CSV, plot and seed
-// replay as this machine's dtaview (line ends LF on both), an existing plot replaced,
+// dtaview.exe under Wine on a file gendata.exe wrote: the same table, CSV, plot, seed
+// replay and certified reference problem (--strd) as this machine's dtaview (line ends LF on both), an existing plot replaced,
 // and the failures ending alike.
 #include <sys/stat.h>
 
@@ -14,12 +14,12 @@ namespace wine {
 namespace {
 
 struct Views {
-  RunResult table, csv, plot, seed;
+  RunResult table, csv, plot, seed, strd;
   std::string svg; // the plot file's bytes
 };
 
 // In a directory holding gendata.exe's TEST.DTA and an earlier plot.svg, `program` shows
-// the file four ways.
+// the file five ways.
 Views Show(const std::string& program) {
   const Sandbox sandbox;
   Invocation gendata;
@@ -28,9 +28,10 @@ Views Show(const std::string& program) {
   EXPECT_EQ(sandbox.Run(gendata).process.status, 0);
   e2e::WriteFile(sandbox.directory() + "/plot.svg", "an earlier plot");
   Views views;
-  RunResult* runs[4] = {&views.table, &views.csv, &views.plot, &views.seed};
-  const std::vector<std::string> arguments[4] = {{}, {"--csv"}, {"--svg", "plot.svg", "TEST.DTA"}, {"--seed"}};
-  for (int view = 0; view < 4; ++view) {
+  RunResult* runs[5] = {&views.table, &views.csv, &views.plot, &views.seed, &views.strd};
+  const std::vector<std::string> arguments[5] = {
+      {}, {"--csv"}, {"--svg", "plot.svg", "TEST.DTA"}, {"--seed"}, {"--strd"}};
+  for (int view = 0; view < 5; ++view) {
     Invocation invocation;
     invocation.program = program;
     invocation.arguments = arguments[view];
@@ -43,7 +44,7 @@ Views Show(const std::string& program) {
 TEST(Dtaview, ShowsAndPlotsTheFileAsOnLinuxReplacingAnEarlierPlot) {
   const Views native = Show("dtaview");
   const Views windows = Show("dtaview.exe");
-  for (const RunResult* run : {&native.table, &native.csv, &native.plot, &native.seed}) {
+  for (const RunResult* run : {&native.table, &native.csv, &native.plot, &native.seed, &native.strd}) {
     EXPECT_EQ(run->process.status, 0) << run->process.errors;
   }
   EXPECT_EQ(native.table.process.output.find('\r'), std::string::npos);
@@ -59,6 +60,10 @@ TEST(Dtaview, ShowsAndPlotsTheFileAsOnLinuxReplacingAnEarlierPlot) {
   EXPECT_EQ(windows.seed.process.status, 0) << windows.seed.process.errors;
   EXPECT_EQ(windows.seed.process.output, native.seed.process.output);
   EXPECT_NE(native.seed.process.output.find("12:34:56.78"), std::string::npos) << native.seed.process.output;
+  // The certified digits from the multiprecision arithmetic, the data in shortest form.
+  EXPECT_EQ(windows.strd.process.status, 0) << windows.strd.process.errors;
+  EXPECT_EQ(windows.strd.process.output, native.strd.process.output);
+  EXPECT_NE(native.strd.process.output.find("gendata-12:34:56.78"), std::string::npos) << native.strd.process.output;
   // Nothing but the data file and the plot: no temporary file left behind.
   EXPECT_EQ(windows.plot.files, (std::vector<std::string>{"TEST.DTA", "plot.svg"}));
 }
@@ -80,6 +85,8 @@ TEST(Dtaview, FailsAsOnLinux) {
       {{"--svg", "sub"}, 1},                   // a directory is not replaced
       {{"sub"}, 1},                            // read error: a directory
       {{"--svg", "plot.svg"}, 1, e2e::Output::DevFull}, // the plot made, then dropped
+      {{"--strd", "sub"}, 1},                  // read error: a directory
+      {{"--strd"}, 1, e2e::Output::DevFull},   // certified, then the write fails
   };
   for (const Case& c : cases) {
     RunResult runs[2];

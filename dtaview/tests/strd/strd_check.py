@@ -1,8 +1,9 @@
 """dtaview --strd against an independent computation and a real client.
 
-  strd_check.py mpmath DTAVIEW GENDATA SHARD SHARDS
+  strd_check.py mpmath DTAVIEW GENDATA SHARD SHARDS [DIVISOR]
       the certified digits of every SHARDS-th reading of 2000 across the day (from
-      SHARD), of the edge readings and of crafted files (shard 0) against mpmath
+      SHARD; of every DIVISOR-th of those, for sanitized builds), of the edge readings
+      and of crafted files (shard 0) against mpmath
   strd_check.py client DTAVIEW GENDATA
       SciPy's leastsq and lmfit (MINPACK's Levenberg-Marquardt) read each problem by line
       numbers and fit it from both starts: NIST's criterion at default settings (log
@@ -110,10 +111,10 @@ def check_against_mpmath(name, path, text, problems):
         problems.append("%s: %d lines for %d records" % (name, text.count("\n"), len(x)))
 
 
-def run_mpmath(dtaview, gendata, shard, shards, work):
+def run_mpmath(dtaview, gendata, shard, shards, divisor, work):
     problems = []
     checked = 0
-    readings = [clock(k) for k in range(shard, READINGS, shards)]
+    readings = [clock(k) for k in range(shard, READINGS, shards * divisor)]
     if shard == 0:
         readings += EDGES
     for reading in readings:
@@ -179,6 +180,11 @@ def run_client(dtaview, gendata, work):
         p = ref.read_strd(strd(dtaview, path))
         x, y, cert = p["x"], p["y"], p["cert"]
         digits = [len(t.split("E")[0].replace("-", "").replace(".", "")) for t in p["cert_text"]]
+        # Start 1 farther, Start 2 nearer, as in the reference files.
+        far = [abs(s - c) / abs(c) for s, c in zip(p["start1"], cert)]
+        near = [abs(s - c) / abs(c) for s, c in zip(p["start2"], cert)]
+        if not all(f > n for f, n in zip(far, near)):
+            problems.append("%s: Start 1 %s is not farther than Start 2 %s" % (name, p["start1"], p["start2"]))
         for start_name in ("start1", "start2"):
             start = p[start_name]
             fits = {}
@@ -225,7 +231,8 @@ def main():
     mode, dtaview, gendata = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as work:
         if mode == "mpmath":
-            checked, problems = run_mpmath(dtaview, gendata, int(sys.argv[4]), int(sys.argv[5]), work)
+            divisor = int(sys.argv[6]) if len(sys.argv) > 6 else 1
+            checked, problems = run_mpmath(dtaview, gendata, int(sys.argv[4]), int(sys.argv[5]), divisor, work)
         else:
             checked, problems = run_client(dtaview, gendata, work)
     for p in problems:
