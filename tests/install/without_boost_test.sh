@@ -1,8 +1,7 @@
 #!/bin/sh
 # The release preset on a machine without Boost (the /usr prefix hidden from every
 # find_* command): the configure says it leaves --strd and the library out, dtaview
-# builds, and
-# `dtaview --strd` says in one line which package provides it, with status 2.
+# builds, and `dtaview --strd` says in one line which package provides it, with status 2.
 #   without_boost_test.sh CMAKE SOURCE_DIR
 set -eu
 cmake=$1 source=$2
