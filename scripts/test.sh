@@ -87,7 +87,7 @@ configure() { # configure PRESET
   case $1 in
   release)
     cmake --preset release -DGENDATA_TESTS=ON -DGENDATA_WERROR=ON -DGENDATA_CROSS_BUILDS="$PWD/build" \
-      -DGENDATA_WINDOWS_DIR="$PWD/build/windows"
+      -DGENDATA_WINDOWS_DIR="$PWD/build/windows" -DGENDATA_PYTHON=ON -DPython_EXECUTABLE=/usr/bin/python3
     ;;
   fuzz) cmake --preset fuzz ;;
   *) cmake --preset "$1" -DGENDATA_WERROR=ON ;;

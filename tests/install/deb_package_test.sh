@@ -36,8 +36,9 @@ env DEBFULLNAME="Some Builder" DEBEMAIL=builder@example.org EMAIL=builder@exampl
 env DEBFULLNAME="Some Builder" DEBEMAIL=builder@example.org EMAIL=builder@example.org \
   "$cpack" --config "$work/build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log" >&2; fail "cpack failed"; }
-set -- "$work"/out/*.deb
-[ $# -eq 1 ] && [ -f "$1" ] || fail "expected one package in $work/out, found: $*"
+# The programs' package; the library's beside it are library/tests/deb_packages_test.sh's.
+set -- "$work"/out/gendata_*.deb
+[ $# -eq 1 ] && [ -f "$1" ] || fail "expected one package gendata in $work/out, found: $*"
 deb=$1
 root=$work/root
 dpkg-deb -x "$deb" "$root"

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The release preset on a machine without Boost (the /usr prefix hidden from every
-# find_* command): the configure says it leaves --strd out, dtaview builds, and
-# `dtaview --strd` says in one line which package provides it, with status 2.
+# find_* command): the configure says it leaves --strd and the library out, dtaview
+# builds, and `dtaview --strd` says in one line which package provides it, with status 2.
 #   without_boost_test.sh CMAKE SOURCE_DIR
 set -eu
 cmake=$1 source=$2
@@ -14,6 +14,8 @@ cd "$source"
   { cat "$work/configure.log" >&2; fail "the release preset does not configure"; }
 grep -q "Boost.Multiprecision not found (Debian package libboost-dev): dtaview is built without --strd" \
   "$work/configure.log" || { cat "$work/configure.log" >&2; fail "the configure does not say that --strd is left out"; }
+grep -q "the library gendata::gendata needs Boost.Multiprecision (Debian package libboost-dev), as dtaview --strd does: it is left out" \
+  "$work/configure.log" || { cat "$work/configure.log" >&2; fail "the configure does not say that the library is left out"; }
 "$cmake" --build "$work/build" --target dtaview -j 4 >"$work/build.log" 2>&1 ||
   { cat "$work/build.log" >&2; fail "dtaview does not build"; }
 
