@@ -14,17 +14,15 @@ struct ErrorLocation {
   uint16_t second;
 };
 
-// Run-time error codes of the run-time itself (system error numbers are below 100).
-inline constexpr uint16_t ShortWrite = 101;
+// Run-time error codes of the run-time itself (system error numbers are below 100; the
+// numbers the run-time gives a short write and a create onto standard output's file are
+// the platform's, runtime/platform/platform.h).
 inline constexpr uint16_t FileNotAssigned = 102;
 inline constexpr uint16_t FileNotOpen = 103;
 inline constexpr uint16_t DivisionByZero = 200;
 inline constexpr uint16_t FloatingPointOverflow = 205;
 inline constexpr uint16_t InvalidFloatingPointOperation = 207;
 inline constexpr uint16_t UserBreakStatus = 255;
-// The system's own number for access denied, which the run-time gives to a create onto
-// the file standard output is on.
-inline constexpr uint16_t AccessDenied = 5;
 // A GENDATA_CLOCK entry that is not a clock reading: a status no other end of the run
 // gives (error numbers stay below 182, run-time errors are 200-207, breaks 255).
 inline constexpr uint16_t ClockSettingStatus = 254;

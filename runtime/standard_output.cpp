@@ -22,7 +22,7 @@ uint16_t WriteOut() {
   PollEndRequests();
   if (result.errorNumber != 0) return result.errorNumber;
   // A device may take less than it was given; a file or pipe may not.
-  if (result.value < count && StandardOutput.mode == ChannelMode::File) return ShortWrite;
+  if (result.value < count && StandardOutput.mode == ChannelMode::File) return platform::ShortWrite;
   return 0;
 }
 

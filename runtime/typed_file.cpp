@@ -58,7 +58,7 @@ void CreateFile(FileVariable& file) {
   // Standard output on this very file (`> NAME`, `>> NAME`, or through another name or
   // link): the records would overwrite the text and the text the records.
   if (platform::SameFile(handle, StandardOutputHandle)) {
-    PendingIoError = AccessDenied;
+    PendingIoError = platform::AccessDenied;
     Release(handle);
     return;
   }
@@ -79,7 +79,7 @@ void WriteRecord(FileVariable& file, const void* record) {
   const IoResult written = SystemWrite(file.handle, record, file.recordSize);
   PollEndRequests();
   if (Failed(written)) return;
-  if (written.value < file.recordSize) PendingIoError = ShortWrite;
+  if (written.value < file.recordSize) PendingIoError = platform::ShortWrite;
 }
 
 void CloseFile(FileVariable& file) {

@@ -11,10 +11,9 @@ constexpr int OutputHandle = 1;
 // The handle every create returns: the run creates one file, and a handle is never one
 // of the standard handles 0-2.
 constexpr int DataFileHandle = 3;
-// The one failure reason: a write or close on a handle the replay never gave out.
+// The one failure reason: a write or close on a handle the replay never gave out
+// (platform::InvalidHandle).
 constexpr platform::OsError NotAHandle{1};
-// The program's error number for it: invalid handle.
-constexpr std::uint16_t InvalidHandle = 6;
 
 struct State {
   platform::TimeOfDay clock;
@@ -56,7 +55,7 @@ using dtaview::replay::state;
 
 TimeOfDay ReadClock() { return state.clock; }
 
-uint16_t ErrorNumberOf(OsError) { return dtaview::replay::InvalidHandle; }
+uint16_t ErrorNumberOf(OsError) { return InvalidHandle; }
 
 bool Interrupted(OsError) { return false; }
 

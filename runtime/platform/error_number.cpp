@@ -35,7 +35,6 @@ struct ReasonsOfNumber {
 #define REASONS(posix, windows) {GENDATA_LIST posix}
 #endif
 
-constexpr uint16_t ShortWrite = 101;  // how the disk operating system showed a full disk
 constexpr uint16_t DeviceFault = 150;
 constexpr uint16_t UnknownFailure = 31; // general failure
 
@@ -46,9 +45,9 @@ constexpr ReasonsOfNumber Table[] = {
     {3, REASONS((ENOTDIR, ENAMETOOLONG, ELOOP),                               // path not found
                 (ERROR_PATH_NOT_FOUND, ERROR_INVALID_NAME, ERROR_FILENAME_EXCED_RANGE, ERROR_DIRECTORY))},
     {4, REASONS((EMFILE, ENFILE), (ERROR_TOO_MANY_OPEN_FILES))},              // too many open files
-    {5, REASONS((EACCES, EPERM, EISDIR, ETXTBSY),                             // access denied
+    {AccessDenied, REASONS((EACCES, EPERM, EISDIR, ETXTBSY),                  // access denied
                 (ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION))},
-    {6, REASONS((EBADF), (ERROR_INVALID_HANDLE))},                            // invalid handle
+    {InvalidHandle, REASONS((EBADF), (ERROR_INVALID_HANDLE))},                // invalid handle
     {8, REASONS((ENOMEM), (ERROR_NOT_ENOUGH_MEMORY, ERROR_OUTOFMEMORY))},     // not enough memory
     {17, REASONS((EXDEV), (ERROR_NOT_SAME_DEVICE))},                          // not the same device
     {29, REASONS((EPIPE), (ERROR_BROKEN_PIPE, ERROR_NO_DATA, ERROR_PIPE_NOT_CONNECTED))}, // the reader has gone

@@ -37,6 +37,13 @@ struct CallResult {
 // README's): below 100 for the system's reasons, 101 for a full disk, 150 + n for device
 // fault n, 31 for any reason the table does not name.
 uint16_t ErrorNumberOf(OsError error);
+// The error numbers other code gives itself, without a platform reason: the run-time for
+// a create onto the file standard output is on (access denied) and for a short write to
+// a file (a full disk, which the disk operating system showed as a short write), the
+// replay for a handle it never gave out (invalid handle).
+inline constexpr uint16_t AccessDenied = 5;
+inline constexpr uint16_t InvalidHandle = 6;
+inline constexpr uint16_t ShortWrite = 101;
 // Whether the call was interrupted by a signal before it transferred anything.
 bool Interrupted(OsError error);
 

@@ -59,7 +59,7 @@ TEST_F(Channel, ShortWritesFailOnlyInFileMode) {
     bool device;
     uint16_t error;
   };
-  for (const Case c : {Case{false, ShortWrite}, Case{true, 0}}) {
+  for (const Case c : {Case{false, platform::ShortWrite}, Case{true, 0}}) {
     Open(c.device);
     platform().writeResults = {3};
     Write("hello");
