@@ -67,6 +67,10 @@ constexpr TextView Text(const char (&literal)[N]) {
   return TextView{literal, static_cast<uint8_t>(N - 1)};
 }
 
+// Standard output's buffer. The program's report fits it (synthesis/report.cpp asserts
+// so), so in file mode the report reaches the system in one write when the run ends.
+inline constexpr int TextBufferSize = 128;
+
 // Each does nothing while PendingIoError is set.
 void WriteSpaces(int count);
 void WriteCharacters(const char* chars, int count);

@@ -8,11 +8,6 @@
 #include "runtime/runtime.h"
 #include "runtime/x87/x87_format.h"
 
-// Standard output's buffer: the 75 bytes of the report fit, so in file mode they reach
-// the system in one write when the run ends.
-inline constexpr int TextBufferSize = 128;
-static_assert(36 + 39 <= TextBufferSize, "both report lines fit the buffer");
-
 enum class ChannelMode : uint8_t { Device, File };
 
 struct TextChannel {

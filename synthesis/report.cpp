@@ -5,16 +5,24 @@
 #include "synthesis/synthesis.h"
 
 namespace {
+constexpr TextView VarianceLabel = Text("Variance : ");
+constexpr TextView ExpectationLabel = Text("Expectation : ");
 constexpr int FieldWidth = 23;
-}
+constexpr int LineEndSize = 2; // CR LF
+static_assert(VarianceLabel.length + FieldWidth + LineEndSize + ExpectationLabel.length + FieldWidth +
+                      LineEndSize ==
+                  ReportSize,
+              "the report's size is its two lines'");
+static_assert(ReportSize <= TextBufferSize, "both report lines fit standard output's buffer");
+} // namespace
 
 void WriteReport() {
-  WriteTextField(Text("Variance : "), 0);
+  WriteTextField(VarianceLabel, 0);
   WriteRealField(Variance, FieldWidth);
   EndLine();
   CheckIo(VarianceLineSite);
 
-  WriteTextField(Text("Expectation : "), 0);
+  WriteTextField(ExpectationLabel, 0);
   WriteRealField(Expectation, FieldWidth);
   EndLine();
   CheckIo(ExpectationLineSite);

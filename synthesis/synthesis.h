@@ -12,8 +12,10 @@ void BuildSamples();
 // The whole run after start-up: BuildSamples, the report, the sample file, normal end.
 [[noreturn]] void RunSequence();
 
-// The two report lines on standard output, each followed by its check.
+// The two report lines on standard output, each followed by its check: 36 and 39 bytes,
+// CR LF included.
 void WriteReport();
+inline constexpr int ReportSize = 36 + 39;
 // Writes "TEST.DTA": create, one 16-byte record per sample, close; each checked.
 void SaveSamples();
 

@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::size_t RecordSize = GendataFileSize / GendataRecordCount;
 static_assert(RecordSize == sizeof(SamplePoint), "a record of gendata's file");
-constexpr std::size_t ReportSize = 36 + 39;  // the two lines, CR LF included
 
 // The inverse of an odd number mod 2^32 by Newton's iteration: x = a is right to 3 bits
 // (a * a = 1 mod 8), and each step doubles the bits that are right.
@@ -188,7 +187,7 @@ SeedFinding find_seed(std::span<const unsigned char> bytes) {
   for (std::size_t i = 0; i < draws.size(); ++i) {
     const std::uint32_t seed = seed_before(draws[i] ^ TopBit);
     const ReplayedRun run = replay_run(seed);
-    if (run.status != 0 || run.report.size() != ReportSize ||
+    if (run.status != 0 || run.report.size() != std::size_t{ReportSize} ||
         run.data_file.size() != GendataFileSize) {
       // The run has no input that could make it fail; should it ever, nothing of it counts.
       return no_reading("the replay of generator seed " + hex8(seed) + " ended with status " +
