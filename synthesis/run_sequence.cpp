@@ -7,7 +7,7 @@
 
 void BuildSamples() {
   // 1. Fixed settings (exact single-precision constants).
-  SampleCount = 41;
+  SampleCount = SamplesPerRun;
   XMin = -10.0f;
   XMax = 10.0f;
 

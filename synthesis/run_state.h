@@ -8,6 +8,10 @@
 #include "synthesis/little_endian.h"
 
 inline constexpr int16_t SampleCapacity = 100;
+// The samples of a run (the grid -10 to 10 in steps of 0.5), and so the data file's
+// records; what the run sequence sets SampleCount to.
+inline constexpr int16_t SamplesPerRun = 41;
+static_assert(SamplesPerRun <= SampleCapacity);
 
 // An array indexed First..Last, as the run sequence counts.
 template <typename T, int First, int Last>
@@ -20,7 +24,7 @@ struct IndexedArray {
 
 using SampleArray = IndexedArray<double, 1, SampleCapacity>;
 
-extern int16_t SampleCount; // 41 once set; never above SampleCapacity
+extern int16_t SampleCount; // SamplesPerRun once set; never above SampleCapacity
 extern double XMin;
 extern double XMax;
 extern SampleArray X; // entries 1..SampleCount filled, the rest stay 0.0

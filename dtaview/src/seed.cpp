@@ -16,8 +16,7 @@ namespace dtaview {
 
 namespace {
 
-constexpr std::size_t RecordSize = GendataFileSize / GendataRecordCount;
-static_assert(RecordSize == sizeof(SamplePoint), "a record of gendata's file");
+constexpr std::size_t RecordSize = sizeof(SamplePoint);
 
 // The inverse of an odd number mod 2^32 by Newton's iteration: x = a is right to 3 bits
 // (a * a = 1 mod 8), and each step doubles the bits that are right.

@@ -10,11 +10,13 @@
 #include <span>
 #include <string>
 
+#include "synthesis/run_state.h"
+
 namespace dtaview {
 
-// gendata's file: 41 records of 16 bytes.
-inline constexpr std::size_t GendataRecordCount = 41;
-inline constexpr std::size_t GendataFileSize = GendataRecordCount * 16;
+// gendata's file: a record of 16 bytes for each of the run's samples.
+inline constexpr std::size_t GendataRecordCount = SamplesPerRun;
+inline constexpr std::size_t GendataFileSize = GendataRecordCount * sizeof(SamplePoint);
 // Read from a file: one byte more than gendata writes, enough to tell a longer file.
 inline constexpr std::size_t SeedReadLimit = GendataFileSize + 1;
 

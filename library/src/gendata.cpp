@@ -23,7 +23,7 @@ constexpr std::size_t ReadingLength = 11;  // HH:MM:SS.hh
 constexpr std::size_t ShownBytes = 64;
 
 static_assert(readings == 24 * MinutesPerHour * SecondsPerMinute * HundredthsPerSecond);
-static_assert(file_size == dtaview::GendataFileSize);
+static_assert(sample_count == dtaview::GendataRecordCount && file_size == dtaview::GendataFileSize);
 
 // `text` quoted for a one-line message: printable ASCII as it is, quote, backslash and
 // every other byte as \xHH, cut after ShownBytes bytes.
