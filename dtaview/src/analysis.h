@@ -5,13 +5,10 @@
 #include <optional>
 #include <span>
 
+#include "src/gendata_model.h"
 #include "src/records.h"
 
 namespace dtaview {
-
-inline constexpr double ModelScale = 0.1;
-// The generator's relative error is uniform in [-ErrorBound, ErrorBound).
-inline constexpr double ErrorBound = 0.075;
 
 // arctan(x / ModelScale), the same bits on every processor: software_model(x), from
 // the x87 unit where it is sure to give the same bits.

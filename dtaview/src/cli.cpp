@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "src/gendata_model.h"
 #include "src/plot_points.h"
 #include "src/quoting.h"
 #include "src/records.h"
@@ -34,7 +35,7 @@ constexpr const char* Help =
     "       dtaview --seed [FILE]\n"
     "       dtaview --strd [FILE]\n"
     "Check a data file of 16-byte records (x, then y, little-endian binary64) and show\n"
-    "each record against the model arctan(x / 0.1), with the mean and population\n"
+    "each record against the model " DTAVIEW_MODEL_TEXT ", with the mean and population\n"
     "variance of the relative errors y / model - 1.\n"
     "\n"
     "  FILE           the data file (default TEST.DTA); - reads standard input\n"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/runtime.h"
+#include "src/gendata_model.h"
 #include "src/replay_platform.h"
 #include "synthesis/run_state.h"
 #include "synthesis/synthesis.h"
@@ -59,13 +60,13 @@ double first_model() {
 }
 
 // The draws (uniform numerators, 0 .. 2^32 - 1) that can give the first record's y,
-// nearest first. y = f + f * e, e = (k / 2^31 - 1) * 0.075, so k comes back as
-// (y / f - 1) / 0.075 * 2^31 + 2^31; one draw moves y by |f| * 3.5e-11, some 250 000 of
+// nearest first. y = f + f * e, e = (k / 2^31 - 1) * ErrorBound, so k comes back
+// as (y / f - 1) / ErrorBound * 2^31 + 2^31; one draw moves y by |f| * 3.5e-11, some 250 000 of
 // its units in the last place, so neighbouring draws never give the same y. Over a
 // million draws across the whole range the estimate was never off by more than 6e-6.
 std::vector<std::uint32_t> candidate_draws(double y) {
   constexpr double Scale = 2147483648.0;  // 2^31
-  const double k = ((y / first_model() - 1.0) / 0.075 + 1.0) * Scale;
+  const double k = ((y / first_model() - 1.0) / ErrorBound + 1.0) * Scale;
   std::vector<std::uint32_t> draws;
   // Also false for a NaN.
   if (!(k > -CandidateReach - 1 && k < 2 * Scale + CandidateReach)) return draws;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/certify.h"
+#include "src/gendata_model.h"
 
 namespace dtaview {
 
@@ -96,7 +97,7 @@ StrdText strd_text(std::span<const double> x, std::span<const double> y, std::st
     t.at(12, indent + "made by gendata: no run of gendata writes these bytes.");
     t.at(13, indent + "Each record is 16 bytes: x, then y, little-endian binary64.");
   }
-  t.at(14, indent + "The model is gendata's curve arctan(x / 0.1) with its amplitude");
+  t.at(14, indent + "The model is gendata's curve " DTAVIEW_MODEL_TEXT " with its amplitude");
   t.at(15, indent + "b1 and its width b2 set free (gendata's values: 1 and 0.1).");
   t.at(16, indent + "The argument to the ARCTAN function is in radians.");
   t.at(18, "Reference:     Certified values: the exact least-squares solution with");

@@ -58,7 +58,6 @@ constexpr const char* FontFamily = "DejaVu Sans, Arial, Helvetica, sans-serif";
 constexpr const char* PointColour = "#d62728";
 constexpr const char* CurveColour = "#1f77b4";
 constexpr const char* BandColour = "#aec7e8";
-constexpr const char* ModelText = "arctan(x / 0.1)";
 constexpr const char* Minus = "\xE2\x88\x92";  // U+2212
 constexpr double Largest = std::numeric_limits<double>::max();
 
@@ -530,7 +529,7 @@ void write_legend(const PlotFrame& f, const Mapper& m, const PlotTitle& title, s
         std::string("model ") + ModelText);
   entry("<rect x=\"" + num(x) + "\" y=\"" + num(key_y - LegendFont / 2) + "\" width=\"" + num(LegendKey) +
             "\" height=\"" + num(LegendFont) + "\" fill=\"" + BandColour + "\" fill-opacity=\"0.6\"/>\n",
-        "model \xC2\xB1 7.5 % (the error bound)");
+        "model \xC2\xB1 " DTAVIEW_ERROR_BOUND_TEXT " (the error bound)");
   out.append("</g>\n");
   if (thinned) {
     out.append(text_element(m.frame_left(), row, "font-size=\"" + num(NoteFont) + "\"",

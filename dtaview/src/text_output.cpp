@@ -213,7 +213,7 @@ void format_csv_rows(RowBatch& b) {
 }
 
 TableWriter::TableWriter(OutputBuffer& out) : out_(out) {
-  append_row(out_, "#", "x", "y", "arctan(x/0.1)", "y/model - 1");
+  append_row(out_, "#", "x", "y", ModelColumnText, "y/model - 1");
 }
 
 void TableWriter::row(const Record& r) {
