@@ -22,3 +22,14 @@ inline LittleEndianDouble ToLittleEndian(double value) {
   std::memcpy(stored.bytes, &bits, sizeof stored.bytes);
   return stored;
 }
+
+// The same form at a place in a byte buffer, both ways: what the readers of the file use.
+inline void StoreLittleEndian(double value, uint8_t* bytes) {
+  std::memcpy(bytes, ToLittleEndian(value).bytes, sizeof(LittleEndianDouble));
+}
+inline double FromLittleEndian(const uint8_t* bytes) {
+  uint64_t bits;
+  std::memcpy(&bits, bytes, sizeof bits);
+  if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap64(bits);
+  return std::bit_cast<double>(bits);
+}

@@ -1,6 +1,5 @@
 #include "src/records.h"
 
-#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -9,11 +8,6 @@ namespace dtaview {
 static_assert(std::numeric_limits<double>::is_iec559, "records are IEEE binary64");
 
 namespace {
-
-void store_le(double value, unsigned char* p) {
-  auto bits = std::bit_cast<std::uint64_t>(value);
-  for (int i = 0; i < 8; ++i, bits >>= 8) p[i] = static_cast<unsigned char>(bits & 0xFF);
-}
 
 std::string plural(std::uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -69,8 +63,8 @@ Decoded decode_records(std::span<const unsigned char> bytes) {
 std::vector<unsigned char> encode_records(std::span<const Record> records) {
   std::vector<unsigned char> bytes(records.size() * RecordSize);
   for (std::size_t i = 0; i < records.size(); ++i) {
-    store_le(records[i].x, &bytes[i * RecordSize]);
-    store_le(records[i].y, &bytes[i * RecordSize + 8]);
+    StoreLittleEndian(records[i].x, &bytes[i * RecordSize]);
+    StoreLittleEndian(records[i].y, &bytes[i * RecordSize + 8]);
   }
   return bytes;
 }

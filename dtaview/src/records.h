@@ -3,7 +3,6 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +10,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "synthesis/little_endian.h"
 
 namespace dtaview {
 
@@ -22,12 +23,7 @@ struct Record {
 };
 
 inline Record decode_record(const unsigned char* bytes) {
-  const auto load = [](const unsigned char* p) {
-    std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
-    return std::bit_cast<double>(bits);
-  };
-  return {load(bytes), load(bytes + 8)};
+  return {FromLittleEndian(bytes), FromLittleEndian(bytes + 8)};
 }
 
 // Why a stream of that many bytes cannot be a data file (none, or a part of a record

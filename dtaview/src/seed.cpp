@@ -1,7 +1,6 @@
 #include "src/seed.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -37,12 +36,6 @@ constexpr std::uint32_t TopBit = 0x80000000u;
 // draw is the one; the neighbours are a margin, a replay each, and only ever replayed
 // for a file that no reading gives.
 constexpr int CandidateReach = 1;
-
-double load_le(const unsigned char* p) {
-  std::uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
-  return std::bit_cast<double>(bits);
-}
 
 std::string hex8(std::uint32_t value) {
   char text[11];
@@ -176,7 +169,7 @@ SeedFinding find_seed(std::span<const unsigned char> bytes) {
   if (bytes.size() < RecordSize) {
     return no_reading(record_name(0) + " is incomplete: " + size_clause(bytes.size()));
   }
-  const std::vector<std::uint32_t> draws = candidate_draws(load_le(&bytes[8]));
+  const std::vector<std::uint32_t> draws = candidate_draws(FromLittleEndian(&bytes[8]));
   if (draws.empty()) {
     return no_reading(record_name(0) + ": no draw of the generator gives its y");
   }

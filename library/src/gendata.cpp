@@ -1,6 +1,5 @@
 #include "gendata/gendata.h"
 
-#include <bit>
 #include <cstdint>
 #include <stdexcept>
 #include <utility>
@@ -73,17 +72,6 @@ dtaview::ClockReading fields_of_index(long index) {
   return {hours, minutes, seconds, hundredths};
 }
 
-void store_le(double value, unsigned char* p) {
-  std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
-  for (int i = 0; i < 8; ++i, bits >>= 8) p[i] = static_cast<unsigned char>(bits);
-}
-
-double load_le(const char* p) {
-  std::uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = (bits << 8) | static_cast<unsigned char>(p[i]);
-  return std::bit_cast<double>(bits);
-}
-
 }  // namespace
 
 long reading_index(std::string_view reading) {
@@ -123,8 +111,9 @@ DataSet dataset(long index) {
     set.file = std::move(run.data_file);
   }
   for (std::size_t i = 0; i < sample_count; ++i) {
-    set.x[i] = load_le(&set.file[16 * i]);
-    set.y[i] = load_le(&set.file[16 * i + 8]);
+    const auto* record = reinterpret_cast<const std::uint8_t*>(&set.file[sizeof(SamplePoint) * i]);
+    set.x[i] = FromLittleEndian(record);
+    set.y[i] = FromLittleEndian(record + sizeof(LittleEndianDouble));
   }
   return set;
 }
@@ -165,8 +154,8 @@ std::string strd(std::span<const double> x, std::span<const double> y, std::stri
   if (x.size() == sample_count && y.size() == sample_count) {
     unsigned char file[file_size];
     for (std::size_t i = 0; i < sample_count; ++i) {
-      store_le(x[i], &file[16 * i]);
-      store_le(y[i], &file[16 * i + 8]);
+      StoreLittleEndian(x[i], &file[sizeof(SamplePoint) * i]);
+      StoreLittleEndian(y[i], &file[sizeof(SamplePoint) * i + sizeof(LittleEndianDouble)]);
     }
     const detail::CoreTurn turn;
     made_by = dtaview::gendata_reading(file);
