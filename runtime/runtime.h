@@ -113,6 +113,18 @@ extern uint32_t GeneratorState;
 // mod 2^32. The multiplier is odd, so every step can be undone.
 inline constexpr uint32_t GeneratorMultiplier = 134775813u; // 08088405h
 inline constexpr uint32_t GeneratorIncrement = 1u;
+// The multiplier's inverse mod 2^32, by Newton's iteration: x = a is right to 3 bits
+// (a * a = 1 mod 8), and each round doubles the bits that are right.
+inline constexpr uint32_t GeneratorMultiplierInverse = [] {
+  uint32_t x = GeneratorMultiplier;
+  for (int i = 0; i < 4; ++i) x *= 2u - GeneratorMultiplier * x;
+  return x;
+}();
+static_assert(GeneratorMultiplier * GeneratorMultiplierInverse == 1u);
+// The state from which one step gives `next`.
+constexpr uint32_t GeneratorStateBefore(uint32_t next) {
+  return (next - GeneratorIncrement) * GeneratorMultiplierInverse;
+}
 
 // Seeds the state from the local time of day, or from the reading a GENDATA_CLOCK entry
 // set at start-up.

@@ -18,16 +18,6 @@ namespace {
 
 constexpr std::size_t RecordSize = sizeof(SamplePoint);
 
-// The inverse of an odd number mod 2^32 by Newton's iteration: x = a is right to 3 bits
-// (a * a = 1 mod 8), and each step doubles the bits that are right.
-constexpr std::uint32_t inverse_mod_2_32(std::uint32_t a) {
-  std::uint32_t x = a;
-  for (int i = 0; i < 4; ++i) x *= 2u - a * x;
-  return x;
-}
-constexpr std::uint32_t MultiplierInverse = inverse_mod_2_32(GeneratorMultiplier);
-static_assert(GeneratorMultiplier * MultiplierInverse == 1u);
-
 // The uniform of a draw is the new state with its top bit inverted, over 2^32.
 constexpr std::uint32_t TopBit = 0x80000000u;
 
@@ -142,10 +132,6 @@ std::string clock_text(ClockReading reading) {
   return text;
 }
 
-std::uint32_t seed_before(std::uint32_t state) {
-  return (state - GeneratorIncrement) * MultiplierInverse;
-}
-
 ReplayedRun replay_run(std::uint32_t seed) {
   const ClockReading fields = fields_of(seed);
   const replay::Session session(
@@ -178,7 +164,7 @@ SeedFinding find_seed(std::span<const unsigned char> bytes) {
   std::size_t closest_at = 0;
   std::uint32_t closest_seed = 0;
   for (std::size_t i = 0; i < draws.size(); ++i) {
-    const std::uint32_t seed = seed_before(draws[i] ^ TopBit);
+    const std::uint32_t seed = GeneratorStateBefore(draws[i] ^ TopBit);
     const ReplayedRun run = replay_run(seed);
     if (run.status != 0 || run.report.size() != std::size_t{ReportSize} ||
         run.data_file.size() != GendataFileSize) {

@@ -38,9 +38,6 @@ std::string out_of_range_field(ClockReading fields);
 // "HH:MM:SS.hh", the form GENDATA_CLOCK takes.
 std::string clock_text(ClockReading reading);
 
-// The seed from which one generator step gives `state`.
-std::uint32_t seed_before(std::uint32_t state);
-
 // A whole gendata run replayed from `seed` by the program's own start-up and run
 // sequence: its exit status, what it wrote on standard output and into its data file.
 struct ReplayedRun {

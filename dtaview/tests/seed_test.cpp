@@ -30,8 +30,8 @@ std::uint32_t advanced(std::uint32_t seed) {
 TEST(Seed, StepBackUndoesTheGeneratorsStep) {
   for (const std::uint32_t state : {0u, 1u, 2u, 0x7FFFFFFFu, 0x80000000u, 0x80000001u,
                                     0xFFFFFFFFu, 0x384E0C22u, 134775813u}) {
-    EXPECT_EQ(advanced(seed_before(state)), state) << std::hex << state;
-    EXPECT_EQ(seed_before(advanced(state)), state) << std::hex << state;
+    EXPECT_EQ(advanced(GeneratorStateBefore(state)), state) << std::hex << state;
+    EXPECT_EQ(GeneratorStateBefore(advanced(state)), state) << std::hex << state;
   }
 }
 

@@ -3,23 +3,8 @@
 #include "runtime/runtime.h"
 #include "tests/fake_platform.h"
 
-namespace {
-
-constexpr uint32_t Multiplier = 134775813u;
-
-// Multiplicative inverse of the (odd) multiplier mod 2^32, by Newton's iteration.
-constexpr uint32_t Inverse(uint32_t a) {
-  uint32_t x = a;
-  for (int i = 0; i < 5; ++i) x *= 2u - a * x;
-  return x;
-}
-static_assert(Multiplier * Inverse(Multiplier) == 1u);
-
-// The state that advances to `next`.
-constexpr uint32_t Predecessor(uint32_t next) { return (next - 1u) * Inverse(Multiplier); }
-
-} // namespace
-
+// The states before are the run-time's GeneratorStateBefore; the last case, from 1, pins
+// the multiplier and the increment themselves.
 TEST(NextUniform, AdvancesBeforeConvertingWithTheTopBitInverted) {
   struct Case {
     uint32_t before;
@@ -28,10 +13,10 @@ TEST(NextUniform, AdvancesBeforeConvertingWithTheTopBitInverted) {
   };
   const Case cases[] = {
       {0u, 1u, 0x1p-1L + 0x1p-32L},
-      {Predecessor(0x80000000u), 0x80000000u, 0.0L},
-      {Predecessor(0x7FFFFFFFu), 0x7FFFFFFFu, 1.0L - 0x1p-32L},
-      {Predecessor(0u), 0u, 0.5L},
-      {Predecessor(0xFFFFFFFFu), 0xFFFFFFFFu, 0.5L - 0x1p-32L},
+      {GeneratorStateBefore(0x80000000u), 0x80000000u, 0.0L},
+      {GeneratorStateBefore(0x7FFFFFFFu), 0x7FFFFFFFu, 1.0L - 0x1p-32L},
+      {GeneratorStateBefore(0u), 0u, 0.5L},
+      {GeneratorStateBefore(0xFFFFFFFFu), 0xFFFFFFFFu, 0.5L - 0x1p-32L},
       {1u, 134775814u, (134775814.0L + 0x1p31L) * 0x1p-32L},
   };
   for (const Case& c : cases) {
