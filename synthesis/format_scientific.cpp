@@ -11,7 +11,15 @@
 
 namespace {
 
-constexpr int StringDigits = 18;
+// The digits of the scaled integer, and 10^StringDigits, the bound it stays below. The
+// bound must be a 64-bit integer (its computation fails to compile past 18 digits), so
+// that the integer converts exactly.
+constexpr int StringDigits = ScientificMaxDigits;
+constexpr long long StringBound = [] {
+  long long power = 1;
+  for (int i = 0; i < StringDigits; ++i) power *= 10;
+  return power;
+}();
 
 constexpr Extended PowerOf4096 = PowerTable[PowerTableSize - 1];
 constexpr Extended SmallPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
@@ -81,12 +89,12 @@ int Convert(Extended value, int digits, char (&text)[ScientificTextCapacity]) {
     const int32_t e = exponentField - x87::ExponentBias;
     exponent = static_cast<int16_t>(static_cast<uint32_t>(e * 19728) >> 16);
 
-    // 3. Scale to (about) 18 integer digits and round to an integer.
+    // 3. Scale to (about) StringDigits integer digits and round to an integer.
     const Extended magnitude = negative ? -value : value;
-    Extended v = RoundToInteger(ScaleByPowerOfTen(magnitude, 17 - exponent));
+    Extended v = RoundToInteger(ScaleByPowerOfTen(magnitude, StringDigits - 1 - exponent));
 
     // 4. The estimate may be one too low.
-    if (v >= Extended(1000000000000000000LL)) {
+    if (v >= Extended(StringBound)) {
       v = v / 10;
       ++exponent;
     }

@@ -3,8 +3,11 @@
 
 #include "runtime/extended.h"
 
+// The most significant digits a text has: those of the value scaled to an integer of
+// this many digits (format_scientific.cpp's StringDigits is this number).
+inline constexpr int ScientificMaxDigits = 18;
 // Longest text: sign, 18 digits, point, "E", exponent sign, 4 exponent digits = 26.
-inline constexpr int ScientificTextCapacity = 1 + 18 + 1 + 1 + 1 + 4;
+inline constexpr int ScientificTextCapacity = 1 + ScientificMaxDigits + 1 + 1 + 1 + 4;
 
 // Writes the text of `value` with `digits` significant digits (1-18) into `text` and
 // returns its length: digits + 8 for digits > 1, 8 for digits = 1, or 3-4 for NAN, INF
