@@ -22,6 +22,7 @@
 #include "src/records.h"
 #include "src/seed.h"
 #include "src/strd.h"
+#include "tests/whole_file.h"
 
 extern char** environ;
 

@@ -30,6 +30,7 @@
 #include "src/svg_plot.h"
 #include "src/text_output.h"
 #include "tests/svg_check.h"
+#include "tests/whole_file.h"
 
 namespace {
 

@@ -98,12 +98,4 @@ Summary ErrorStatistics::summary(std::uint64_t records) const {
   return s;
 }
 
-Summary summarize(std::span<const Record> records) {
-  ErrorStatistics statistics;
-  for (const Record& r : records) {
-    if (const auto e = relative_error(r)) statistics.add_error(*e);
-  }
-  return statistics.summary(records.size());
-}
-
 }  // namespace dtaview

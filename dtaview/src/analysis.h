@@ -49,6 +49,4 @@ class ErrorStatistics {
   double squares_ = 0, squares_low_ = 0;  // sum of squared deviations, likewise
 };
 
-Summary summarize(std::span<const Record> records);
-
 }  // namespace dtaview

@@ -44,7 +44,9 @@ class PlotPoints {
   bool thinned() const { return !slots_.empty(); }
   // What to draw, in the order the records arrived (the extremes last, once thinned).
   std::vector<Record> drawn() const;
-  // Whether the cell that holds r holds a kept record (always, for a record added).
+  // Whether the cell that holds r holds a kept record (always, for a record added). The
+  // program does not ask; the tests and the fuzz target do, to hold the thinning's
+  // promise above, which only the private grid can answer.
   bool covered(const Record& r) const;
 
  private:

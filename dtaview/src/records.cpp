@@ -45,21 +45,6 @@ bool RecordReader::finish() {
   return error_.empty();
 }
 
-Decoded decode_records(std::span<const unsigned char> bytes) {
-  Decoded out;
-  if (std::string early = size_error(bytes.size()); !early.empty()) {
-    out.error = std::move(early);
-    return out;
-  }
-  RecordReader reader;
-  out.records.reserve(bytes.size() / RecordSize);
-  if (!reader.feed(bytes, [&](const Record& r) { out.records.push_back(r); }) || !reader.finish()) {
-    out.records.clear();
-    out.error = reader.error();
-  }
-  return out;
-}
-
 std::vector<unsigned char> encode_records(std::span<const Record> records) {
   std::vector<unsigned char> bytes(records.size() * RecordSize);
   for (std::size_t i = 0; i < records.size(); ++i) {

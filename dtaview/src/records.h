@@ -84,14 +84,8 @@ bool RecordReader::feed(std::span<const unsigned char> bytes, Each&& each) {
   return true;
 }
 
-// A whole file image at once: the records or the first error (never both).
-struct Decoded {
-  std::vector<Record> records;
-  std::string error;
-  bool ok() const { return error.empty(); }
-};
-Decoded decode_records(std::span<const unsigned char> bytes);
-
+// The file image of the records: what the sample tool (tools/) writes, and the tests'
+// and benchmarks' files.
 std::vector<unsigned char> encode_records(std::span<const Record> records);
 
 }  // namespace dtaview

@@ -565,12 +565,6 @@ PlotFrame plan_plot(const Extent& e) {
   return f;
 }
 
-PlotFrame plan_plot(std::span<const Record> records) {
-  PlotPoints points;
-  for (const Record& r : records) points.add(r);
-  return plan_plot(points.extent());
-}
-
 double axis_fraction(double v, const Axis& a) { return AxisScale(a).fraction(v); }
 
 PlotTitle plot_title(std::string_view title_name, std::uint64_t count) {
@@ -624,16 +618,6 @@ void render_svg(const PlotPoints& points, std::string_view title_name, OutputBuf
   write_points(drawn, m, out);
   write_legend(f, m, title, count, drawn.size(), points.thinned(), out);
   out.append("</svg>\n");
-}
-
-std::string render_svg(std::span<const Record> records, std::string_view title_name) {
-  PlotPoints points;
-  for (const Record& r : records) points.add(r);
-  StringSink sink;
-  OutputBuffer out(sink, 0, 1 << 16);
-  render_svg(points, title_name, out);
-  out.flush();
-  return sink.text;
 }
 
 }  // namespace dtaview

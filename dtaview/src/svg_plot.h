@@ -52,10 +52,12 @@ struct PlotFrame {
 // The axes cover every record and the band over the records' x range; the tick labels
 // fit without touching each other, the frame or the canvas edge.
 PlotFrame plan_plot(const Extent& extent);
-PlotFrame plan_plot(std::span<const Record> records);
 
 // Where v lies along the axis: 0 at lo, 1 at hi, in [0, 1] for every v in [lo, hi] and
-// finite there whatever the magnitudes; beyond the axis it may be huge or infinite.
+// finite there whatever the magnitudes; beyond the axis it may be huge or infinite. The
+// program's own code maps through the scale private to svg_plot.cpp; this is that
+// scale's one outside window, kept here because the tests hold its guarantee at every
+// magnitude and a copy elsewhere would test the copy.
 double axis_fraction(double v, const Axis& a);
 
 // The title: the name (any bytes; control characters and malformed UTF-8 shown as
@@ -74,6 +76,5 @@ PlotTitle plot_title(std::string_view title_name, std::uint64_t count);
 // Every coordinate is finite, every point, line and area of the data and the model lies
 // inside the frame, and no text overlaps other text, the frame or the canvas edge.
 void render_svg(const PlotPoints& points, std::string_view title_name, OutputBuffer& out);
-std::string render_svg(std::span<const Record> records, std::string_view title_name);
 
 }  // namespace dtaview

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/test_files.h"
+#include "tests/whole_file.h"
 #include "tools/sample_data.h"
 
 namespace dtaview {

@@ -9,6 +9,7 @@
 #include "tests/svg_check.h"
 
 #include "tests/test_files.h"
+#include "tests/whole_file.h"
 
 namespace dtaview {
 namespace {

@@ -10,6 +10,7 @@
 
 #include "src/platform.h"
 #include "tests/test_files.h"
+#include "tests/whole_file.h"
 
 namespace dtaview {
 namespace {

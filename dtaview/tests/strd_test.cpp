@@ -18,6 +18,7 @@
 #include "src/records.h"
 #include "src/seed.h"
 #include "tests/test_files.h"
+#include "tests/whole_file.h"
 
 namespace dtaview {
 namespace {

@@ -15,6 +15,7 @@
 #include "src/text_metrics.h"
 #include "tests/svg_check.h"
 #include "tests/test_files.h"
+#include "tests/whole_file.h"
 #include "tools/sample_data.h"
 
 namespace dtaview {
