@@ -32,7 +32,12 @@ namespace dtaview::platform {
 
 namespace {
 
-// The POSIX reason that means what a system error code means, or 0.
+// The POSIX reason that means what a system error code means, or 0, so that a failure
+// reads as it does on POSIX (strerror's text). Not gendata's table
+// (runtime/platform/error_number.cpp), though both name these codes: that one maps
+// reasons several to one onto gendata's error numbers (ENOTDIR, ENAMETOOLONG and ELOOP
+// are all "path not found"), which cannot tell the POSIX reason back, and it has no
+// row for the names this one must tell apart (an existing file, a bad drive or path).
 int posix_reason(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
