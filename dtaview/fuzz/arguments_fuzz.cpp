@@ -122,7 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (parsed.status != ExitUsage || !parsed.out.empty()) fault("a usage error with the wrong status or output");
   const std::string usage =
       "usage: dtaview [--csv] [--svg OUT.svg] [FILE]\n"
-      "       dtaview --seed [FILE]\n";
+      "       dtaview --seed [FILE]\n"
+      "       dtaview --strd [FILE]\n";
   const std::string& err = parsed.err;
   if (!err.starts_with("dtaview: ") || !err.ends_with(usage)) fault("a usage error without the usage line");
   const std::string message = err.substr(0, err.size() - usage.size());
