@@ -38,8 +38,6 @@ class OutputBuffer {
   }
   // Passes on everything held; false if this or an earlier write failed.
   bool flush();
-  // Forgets whatever has not been passed on yet.
-  void drop() { text_.clear(); }
 
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }

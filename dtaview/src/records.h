@@ -42,6 +42,9 @@ class RecordReader {
   // The stream has ended: false, with error(), if it held no record or ended inside one.
   bool finish();
 
+  // The records accepted so far, which the error's "record N" counts from. The program
+  // reads it only through that text; the tests read it here, to hold the count apart
+  // from the message.
   std::uint64_t records() const { return records_; }
   const std::string& error() const { return error_; }
 
