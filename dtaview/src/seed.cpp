@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "runtime/runtime.h"
+#include "src/platform.h"
 #include "src/replay_platform.h"
 #include "synthesis/run_state.h"
 #include "synthesis/synthesis.h"
@@ -55,7 +54,7 @@ std::string hex8(std::uint32_t value) {
 // ModelCurve(-10), the model at the first record, from the core.
 double first_model() {
   static const double value = [] {
-    const replay::Session session(platform::TimeOfDay{});
+    const replay::Session session(::platform::TimeOfDay{});
     return ModelCurve(-10.0);
   }();
   return value;
@@ -158,7 +157,7 @@ std::uint32_t seed_before(std::uint32_t state) {
 ReplayedRun replay_run(std::uint32_t seed) {
   const ClockReading fields = fields_of(seed);
   const replay::Session session(
-      platform::TimeOfDay{fields.hours, fields.minutes, fields.seconds, fields.hundredths});
+      ::platform::TimeOfDay{fields.hours, fields.minutes, fields.seconds, fields.hundredths});
   int status = -1;
   try {
     // A fresh process: the program's state at zero, then its own start-up and run.
@@ -235,20 +234,23 @@ std::string format_seed_answer(const SeedFinding& found, ShellForm form) {
 
 SeedAnswer answer_seed(const std::string& path) {
   SeedAnswer answer;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    answer.error = std::string("cannot open: ") + std::strerror(errno);
+  platform::InputFile file;
+  if (const std::string why = file.open(path); !why.empty()) {
+    answer.error = "cannot open: " + why;
     return answer;
   }
   unsigned char head[SeedReadLimit];
-  const std::size_t size = std::fread(head, 1, sizeof head, f);
-  // A directory opens fine and fails here, with EISDIR.
-  const bool failed = std::ferror(f) != 0;
-  const int read_errno = errno;
-  std::fclose(f);
-  if (failed) {
-    answer.error = std::string("read error: ") + std::strerror(read_errno);
-    return answer;
+  std::size_t size = 0;
+  // To the limit or the end: a pipe or a terminal gives less than asked at a time. A
+  // directory opens fine and fails here, as "Is a directory".
+  while (size < sizeof head) {
+    const platform::InputFile::Read got = file.read(std::span(head + size, sizeof head - size));
+    if (!got.error.empty()) {
+      answer.error = "read error: " + got.error;
+      return answer;
+    }
+    if (got.count == 0) break;
+    size += got.count;
   }
   const SeedFinding found = find_seed(std::span<const unsigned char>(head, size));
   if (found.reading) {
