@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,14 +38,17 @@ TEST_P(FailedWaitForRoom, EndsTheWaitAsItsCallEnded) {
   invocation.traceOptions = {"-e", "trace=poll", "-e", c.inject};
   bool waiting = false;
   const RunResult run = sandbox.Run(invocation, [&](pid_t tracer) {
-    // The pipe is read only once the run waits again, after the injected call.
+    // The pipe is read only once the injected call is in the trace and the run waits
+    // again after it.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    std::vector<pid_t> children;
-    while (children.empty() && std::chrono::steady_clock::now() < deadline) {
-      children = ChildrenOf(tracer);
-      if (children.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (!waiting && std::chrono::steady_clock::now() < deadline) {
+      const std::vector<pid_t> children = ChildrenOf(tracer);
+      std::string where;
+      if (children.size() == 1) std::ifstream("/proc/" + std::to_string(children.front()) + "/wchan") >> where;
+      waiting = where.find("poll") != std::string::npos && PathExists(sandbox.tracePath()) &&
+                ReadFile(sandbox.tracePath()).find("(INJECTED)") != std::string::npos;
+      if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    waiting = !children.empty() && WaitUntilPolling(children.front());
   });
   ASSERT_TRUE(waiting) << "the run did not wait for the pipe: status " << run.process.status;
   ASSERT_TRUE(run.process.exited) << "killed by signal " << run.process.signal;
