@@ -1,6 +1,7 @@
 // The text of special values in the table and the CSV, as bytes: zeros keep their sign,
 // infinities are "inf" in the shortest form and "INF" in the scientific one, and every
-// NaN, whatever its sign or payload (in the file, or computed from it), is "nan" / "NAN"
+// NaN, whatever its sign or payload (a file holding one is refused before it is shown,
+// but the model and the errors can come to one), is "nan" / "NAN"
 // without a sign, so that every processor prints the same text.
 #include <gtest/gtest.h>
 
