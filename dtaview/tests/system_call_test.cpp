@@ -2,12 +2,20 @@
 // a write interrupted before it transferred anything is made again, so the bytes are
 // those of an undisturbed run; standard output closed at the start stays closed for
 // dtaview even when nothing can be put in its place and a file opened later takes
-// handle 1.
+// handle 1; --seed reads a file that arrives in pieces to its end.
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "src/records.h"
@@ -105,6 +113,37 @@ TEST(SystemCalls, AClosedStandardOutputStaysClosedWithoutAPlaceholder) {
     EXPECT_EQ(r.err, "dtaview: write error on standard output: Bad file descriptor\n");
     EXPECT_EQ(fixture::names_in(dir.path().string()), (std::vector<std::string>{"TEST.DTA", "data.dta", "strace.log"}));
   }
+}
+
+// --seed on a FIFO that gets the file in two pieces, the second written only once the
+// first has been read: the file is read to its end (or the limit), not in one read.
+TEST(SystemCalls, SeedReadsAFileThatArrivesInPieces) {
+  fixture::TempDir dir;
+  ASSERT_EQ(run_gendata(dir), 0);
+  const std::string file = fixture::read_text(dir.file("TEST.DTA"));
+  const fixture::Outcome whole = run_line(fixture::dtaview_line({"--seed", "TEST.DTA"}), dir.path().string());
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  ASSERT_EQ(mkfifo(dir.file("pieces").c_str(), 0600), 0);
+  // A reader that has gone makes the second write fail (EPIPE), not end this process.
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);
+  fixture::Outcome pieces{};
+  std::thread reader([&] { pieces = run_line(fixture::dtaview_line({"--seed", "pieces"}), dir.path().string()); });
+  const int fifo = ::open(dir.file("pieces").c_str(), O_WRONLY);  // once dtaview has opened it
+  ASSERT_GE(fifo, 0);
+  const std::size_t first = 300;
+  EXPECT_EQ(::write(fifo, file.data(), first), static_cast<ssize_t>(first));
+  int unread = 1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (unread > 0 && ::ioctl(fifo, FIONREAD, &unread) == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(unread, 0) << "the first piece was not read";
+  EXPECT_EQ(::write(fifo, file.data() + first, file.size() - first), static_cast<ssize_t>(file.size() - first));
+  ::close(fifo);
+  reader.join();
+  std::signal(SIGPIPE, previous);
+  EXPECT_EQ(pieces.status, 0) << pieces.err;
+  EXPECT_EQ(pieces.out, whole.out);
 }
 
 }  // namespace
