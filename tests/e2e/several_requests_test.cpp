@@ -1,5 +1,6 @@
 // Several termination requests before the run has ended: the first one taken decides the
-// signal the process ends by, however many follow before the end restores the handlers.
+// signal the process ends by, however many follow before the end restores the handlers,
+// and a request ignored at start stays ignored after another was taken.
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -42,11 +43,14 @@ bool InMask(pid_t pid, const std::string& field, int signal) {
 
 // Waits up to 20 s until the traced program sleeps in poll with `signal` no longer
 // pending, and, with `taken`, no longer caught (the request handler gives SIGTERM its
-// default action); the program, or 0.
+// default action); the program, or 0 when it has ended or the time is up.
 pid_t WaitUntilPollingWithout(pid_t tracer, int signal, bool taken) {
   const auto deadline = Clock::now() + std::chrono::seconds(20);
+  bool seen = false;
   while (Clock::now() < deadline) {
     const pid_t pid = TracedChild(tracer);
+    if (pid == 0 && seen) return 0; // it has ended
+    seen = seen || pid != 0;
     if (pid != 0 && Polling(pid) && !InMask(pid, "SigPnd", signal) && !InMask(pid, "ShdPnd", signal) &&
         !(taken && InMask(pid, "SigCgt", signal))) {
       return pid;
@@ -57,29 +61,48 @@ pid_t WaitUntilPollingWithout(pid_t tracer, int signal, bool taken) {
 }
 
 // The run takes a SIGTERM at a record write and, ending, waits to write out its report
-// into a full non-blocking pipe; a SIGFPE sent then (which keeps its handler, as real
-// faults need it) is a second request before the end restores the handlers. The first
-// decides: the process ends by SIGTERM.
-TEST(SeveralRequests, TheFirstRequestDecidesTheSignal) {
+// into a full non-blocking pipe; a second signal is sent then, before the end restores
+// the handlers. A SIGFPE (which keeps its handler, as real faults need it) is a second
+// request: the first decides. A SIGHUP that was ignored at start stays ignored: taking
+// the first request must not give it a default action it never had. Either way the
+// process ends by SIGTERM, after the report.
+struct SecondSignal {
+  const char* name;
+  int signal;
+  bool ignoredAtStart;
+};
+
+class SecondSignalWhileEnding : public ::testing::TestWithParam<SecondSignal> {};
+
+TEST_P(SecondSignalWhileEnding, TheFirstRequestDecides) {
   if (!HaveStrace()) return;
+  const SecondSignal& c = GetParam();
   const Sandbox sandbox;
   Invocation invocation;
   invocation.output = Output::FullPipe;
+  if (c.ignoredAtStart) invocation.ignoredSignals = {c.signal};
   invocation.traceOptions = sandbox.DataFileFilter();
   invocation.traceOptions.push_back("-e");
   invocation.traceOptions.push_back("inject=write:signal=SIGTERM:when=" + std::to_string(HeldRecord));
   bool sent = false;
   const RunResult run = sandbox.Run(invocation, [&](pid_t tracer) {
     const pid_t child = WaitUntilPollingWithout(tracer, SIGTERM, true);
-    // The second is taken once it is no longer pending and the write-out waits again.
-    sent = child != 0 && kill(child, SIGFPE) == 0 && WaitUntilPollingWithout(tracer, SIGFPE, false) == child;
+    sent = child != 0 && kill(child, c.signal) == 0;
+    // Taken once it is no longer pending and the write-out waits again (or the process
+    // has gone, which the checks below report).
+    if (sent) WaitUntilPollingWithout(tracer, c.signal, false);
   });
-  ASSERT_TRUE(sent) << "the end's write-out did not wait, or the second request was not taken:\n" << run.trace;
+  ASSERT_TRUE(sent) << "the end's write-out did not wait after the first request:\n" << run.trace;
   EXPECT_FALSE(run.process.exited) << "exited with " << run.process.status;
   EXPECT_EQ(run.process.signal, SIGTERM);
   EXPECT_EQ(run.process.output, std::string(run.process.prefilled, '.') + ReferenceRun().process.output);
   EXPECT_EQ(run.dataFile, ReferenceRun().dataFile->substr(0, RecordSize * HeldRecord));
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, SecondSignalWhileEnding,
+                         ::testing::Values(SecondSignal{"SentArithmeticFault", SIGFPE, false},
+                                           SecondSignal{"HangUpIgnoredAtStart", SIGHUP, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace e2e
