@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/record_source.h"
 #include "src/output_buffer.h"
 #include "src/plot_points.h"
 #include "src/records.h"
@@ -22,25 +23,7 @@
 namespace {
 
 using namespace dtaview;
-
-// Records shaped like the generator's, from a fixed sequence: x across [-10, 10], y the
-// model with up to 7.5 % error.
-class Source {
- public:
-  Record next() {
-    const double u = unit(), v = unit();
-    const double x = -10 + 20 * u;
-    return {x, model_like(x) * (1 + 0.15 * (v - 0.5))};
-  }
-
- private:
-  double unit() {
-    state_ = state_ * 6364136223846793005u + 1442695040888963407u;
-    return static_cast<double>(state_ >> 11) * 0x1p-53;
-  }
-  static double model_like(double x) { return x / (0.1 + (x < 0 ? -x : x)) * 1.5; }
-  std::uint64_t state_ = 42;
-};
+using bench::Source;
 
 class NullSink : public ByteSink {
  public:

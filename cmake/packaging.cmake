@@ -70,6 +70,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
+# The library's packages beside the programs' (libgendata1, libgendata-dev,
+# python3-gendata), where it is built.
+if(TARGET gendata_library)
+  include(${CMAKE_CURRENT_LIST_DIR}/library_packages.cmake)
+endif()
+
 if(NOT DEFINED CPACK_GENERATOR AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_GENERATOR DEB)
 endif()

@@ -42,8 +42,12 @@ static_assert([] {
   return ComposeMessage(message, 255, ErrorLocation{0xFFFF, 0xFFFF});
 }() == MessageLength);
 
-// The end recorded first: a termination request's signal, or the exit status.
+// The end recorded first: a termination request's signal, or the exit status. The
+// handlers that were in force before start-up go back first; the platform holds off a
+// break or a request from there to the end of the process, so one that arrives while
+// they go back changes nothing either.
 [[noreturn]] void EndProcess() {
+  platform::RestoreHandlers();
   if (RunEnd.byRequest) platform::EndAsRequested();
   platform::Exit(RunEnd.status & 0xFF);
 }
@@ -68,14 +72,12 @@ static_assert([] {
     RunEnd.location = FinalWriteOutSite;
   }
 
-  // 3. Put back the handlers that were in force before start-up: from here a break or
-  // a request does what it did before (ends the process, or nothing where it was
-  // ignored). Broken pipes and file size limits stay ignored until the exit, so that the
-  // message below, meeting a pipe whose reader has gone, fails as a write instead of
-  // ending the process and losing the run's status.
-  platform::RestoreHandlers();
-
-  // 4. The message, unbuffered, one character at a time; its failures go unreported.
+  // 3. The message, unbuffered, one character at a time; its failures go unreported.
+  // The program's handlers are still in force: a break or a request that arrives now is
+  // only recorded (the run is ending, nothing consults it), and a second one ends the
+  // process at once, as during the write-out. Broken pipes and file size limits are
+  // ignored, so a message meeting a pipe whose reader has gone fails as a write instead
+  // of ending the process and losing the run's status.
   if (RunEnd.hasLocation) {
     char message[MessageLength];
     const int length = ComposeMessage(message, static_cast<uint8_t>(RunEnd.status), RunEnd.location);
@@ -85,7 +87,7 @@ static_assert([] {
     }
   }
 
-  // 5. End the process.
+  // 4. Put back the handlers that were in force before start-up, and 5. end the process.
   EndProcess();
 }
 

@@ -60,6 +60,7 @@ inline constexpr int StandardOutputHandle = 1;
 // loses held text nor sends it twice.
 IoResult SystemWrite(int handle, const void* bytes, long count);
 IoResult SystemOpen(const char* name);
+IoResult SystemLock(int handle);
 IoResult SystemTruncate(int handle);
 IoResult SystemClose(int handle);
 

@@ -41,6 +41,12 @@ IoResult SystemOpen(const char* name) {
   return Finish(result);
 }
 
+IoResult SystemLock(int handle) {
+  const platform::CallResult result = Uninterrupted([&] { return platform::LockFile(handle); });
+  PollEndRequests();
+  return Finish(result);
+}
+
 IoResult SystemTruncate(int handle) {
   const platform::CallResult result = Uninterrupted([&] { return platform::TruncateFile(handle); });
   PollEndRequests();

@@ -50,7 +50,8 @@ void CreateFile(FileVariable& file) {
   if (PendingIoError != 0) return;
   // Opened without cutting, so that nothing of an existing file is lost while the create
   // may still fail; cut once the handle is known to be usable and another file than
-  // standard output's.
+  // standard output's, and under the lock that keeps another run from writing the file
+  // until this one has closed it (a run that finds it locked waits its turn).
   const IoResult opened = SystemOpen(file.name);
   if (Failed(opened)) return;
   const int handle = static_cast<int>(opened.value);
@@ -61,7 +62,7 @@ void CreateFile(FileVariable& file) {
     Release(handle);
     return;
   }
-  if (Failed(SystemTruncate(handle))) {
+  if (Failed(SystemLock(handle)) || Failed(SystemTruncate(handle))) {
     Release(handle);
     return;
   }

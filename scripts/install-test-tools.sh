@@ -23,6 +23,13 @@ set -eu
 # dtaview's fuzz targets are built by clang 14 with libFuzzer and the sanitizer runtimes.
 # The Windows build is made with Debian's mingw-w64 cross compiler and run under wine64,
 # whose loader lives in /usr/lib/wine (the tests make their own Wine prefix).
+# dtaview --strd computes in Boost.Multiprecision (headers only, libboost-dev; the cross
+# and Windows builds use the same headers); its tests check the certified digits with
+# mpmath and fit the problems with SciPy and lmfit, in Debian's own Python.
+# The library computes in Boost.Multiprecision as --strd does; the Python module is
+# built with pybind11 for Debian's python3 and tested with pytest, NumPy and SciPy, and
+# installed with pip into a virtual environment (venv, setuptools); the C++ example is
+# also built through pkg-config.
 missing=""
 command -v rsvg-convert >/dev/null || missing="$missing librsvg2-bin"
 command -v strace >/dev/null || missing="$missing strace"
@@ -51,7 +58,9 @@ for zone in right/UTC right/Asia/Kolkata Asia/Kathmandu Pacific/Chatham America/
 done
 command -v x86_64-w64-mingw32-g++ >/dev/null || missing="$missing g++-mingw-w64-x86-64"
 [ -x /usr/lib/wine/wine64 ] || missing="$missing wine64"
-for pkg in libpng-dev fonts-dejavu-core libgmp-dev libgtest-dev libbenchmark-dev libclang-rt-14-dev; do
+for pkg in libpng-dev fonts-dejavu-core libgmp-dev libgtest-dev libbenchmark-dev libclang-rt-14-dev \
+  libboost-dev python3-numpy python3-scipy python3-mpmath python3-lmfit \
+  pybind11-dev python3-dev python3-pybind11 python3-pytest python3-venv python3-setuptools python3-pip pkgconf; do
   dpkg -s "$pkg" >/dev/null 2>&1 || missing="$missing $pkg"
 done
 if [ -n "$missing" ]; then

@@ -5,13 +5,60 @@
 # tests), the release build, the software extended type, then address+undefined
 # sanitizers, then dtaview's fuzz targets over their corpus and a bounded number of new
 # inputs.
+#
+# A configuration's tests run in the background while the next configuration builds
+# (at a lower priority, so the tests keep their pace). The output of a step in the
+# background goes to build/test-logs/NAME.log: its summary is shown when it passes, the
+# whole log when it fails. Any failure, in the foreground or the background, ends the
+# script with a message and a non-zero status, and stops the steps still running.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/install-test-tools.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
+logs=$PWD/build/test-logs
+rm -rf "$logs"
+mkdir -p "$logs"
 
+# ---- Steps in the background -------------------------------------------------------------
+declare -A pending=() # step name -> process id (the leader of the step's own process group)
+
+# in_background NAME COMMAND...: starts COMMAND, its output in NAME's log.
+in_background() {
+  local name=$1
+  shift
+  echo "== $name: running in the background (log: build/test-logs/$name.log)"
+  setsid --wait "$@" >"$logs/$name.log" 2>&1 </dev/null &
+  pending[$name]=$!
+}
+
+# await NAME: waits for the step; shows its summary, or its log and ends the script.
+await() {
+  local name=$1 status=0
+  wait "${pending[$name]}" || status=$?
+  unset "pending[$name]"
+  if [ "$status" != 0 ]; then
+    echo "== $name FAILED (status $status); its log (build/test-logs/$name.log):" >&2
+    cat "$logs/$name.log" >&2
+    echo "== $name FAILED (status $status)" >&2
+    exit "$status"
+  fi
+  echo "== $name: passed"
+  grep -E '^(100% tests passed|Total Test time)' "$logs/$name.log" | sed 's/^/   /' || true
+}
+
+# On any exit, the steps still running are stopped (their whole process groups).
+stop_pending() {
+  local name
+  for name in "${!pending[@]}"; do
+    echo "== $name: stopped (see build/test-logs/$name.log)" >&2
+    kill -- "-${pending[$name]}" "${pending[$name]}" 2>/dev/null || true
+  done
+}
+trap stop_pending EXIT
+
+# ---- The cross and Windows builds ----------------------------------------------------------
 # Built first: the release configure below is always given their folder, and fails
 # unless every one of them is there, so no byte-identity test can be skipped quietly.
 cross_presets="arm64 armel armhf i386 i386-soft mips64el ppc64el s390x riscv64"
@@ -19,30 +66,44 @@ for preset in $cross_presets; do
   echo "== $preset"
   cmake --preset "$preset" -DGENDATA_WERROR=ON
   cmake --build --preset "$preset" -j "$jobs"
+  if [ "$preset" = i386 ]; then
+    # The software unit against the x87 unit, while the other builds go on.
+    in_background i386-tests ctest --preset i386 -j "$jobs" --output-on-failure
+  fi
 done
-echo "== i386: the software unit against the x87 unit"
-ctest --preset i386 -j "$jobs"
 # The same for the Windows build: its folder is always given, and a missing build fails
 # the configure.
 echo "== windows"
 cmake --preset windows -DGENDATA_WERROR=ON
 cmake --build --preset windows -j "$jobs"
+await i386-tests
 
-# Every build of the suite treats warnings as errors.
-for preset in release soft sanitize; do
-  echo "== $preset"
-  if [ "$preset" = release ]; then
+# ---- The suite's configurations --------------------------------------------------------------
+# In this order; each is configured and built while the tests of the one before run.
+# Every build of the suite treats warnings as errors, but fuzz: see dtaview/CMakeLists.txt
+# (clang flags the core's float constants).
+suite="release soft sanitize fuzz"
+configure() { # configure PRESET
+  case $1 in
+  release)
     cmake --preset release -DGENDATA_TESTS=ON -DGENDATA_WERROR=ON -DGENDATA_CROSS_BUILDS="$PWD/build" \
-      -DGENDATA_WINDOWS_DIR="$PWD/build/windows"
+      -DGENDATA_WINDOWS_DIR="$PWD/build/windows" -DGENDATA_PYTHON=ON -DPython_EXECUTABLE=/usr/bin/python3
+    ;;
+  fuzz) cmake --preset fuzz ;;
+  *) cmake --preset "$1" -DGENDATA_WERROR=ON ;;
+  esac
+}
+previous=""
+for preset in $suite; do
+  echo "== $preset"
+  configure "$preset"
+  if [ -z "$previous" ]; then
+    cmake --build --preset "$preset" -j "$jobs"
   else
-    cmake --preset "$preset" -DGENDATA_WERROR=ON
+    nice -n 10 cmake --build --preset "$preset" -j "$jobs"
+    await "$previous-tests"
   fi
-  cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  in_background "$preset-tests" ctest --preset "$preset" -j "$jobs" --output-on-failure
+  previous=$preset
 done
-
-# Warnings: see dtaview/CMakeLists.txt (clang flags the core's float constants).
-echo "== fuzz"
-cmake --preset fuzz
-cmake --build --preset fuzz -j "$jobs"
-ctest --preset fuzz -j "$jobs"
+await "$previous-tests"

@@ -57,7 +57,16 @@ CallResult OpenFile(const char* name) {
   return fake::AsCall(fake::Take(fake::state.openResults, fake::nextHandle++));
 }
 
+CallResult LockFile(int handle) {
+  fake::state.locked.push_back(handle);
+  const long result = fake::Take(fake::state.lockResults, 0);
+  if (result == -EINTR && fake::state.breakWhileLocking) fake::state.breakPending = true;
+  return fake::AsCall(result);
+}
+
 CallResult TruncateFile(int handle) {
+  // Cut only under the lock.
+  fake::state.truncatedLocked.push_back(!fake::state.locked.empty() && fake::state.locked.back() == handle);
   fake::state.truncated.push_back(handle);
   return fake::AsCall(fake::Take(fake::state.truncateResults, 0));
 }
@@ -85,7 +94,10 @@ void InstallHandlers(ArithmeticFaultHandler onArithmeticFault) {
   fake::state.handlersInstalled = true;
   fake::state.arithmeticFaultHandler = onArithmeticFault;
 }
-void RestoreHandlers() { fake::state.handlersRestored = true; }
+void RestoreHandlers() {
+  if (!fake::state.handlersRestored) fake::state.writesAtRestore = static_cast<int>(fake::state.writes.size());
+  fake::state.handlersRestored = true;
+}
 
 bool TakeUserBreak() {
   const bool pending = fake::state.breakPending;

@@ -33,6 +33,7 @@ struct Platform {
   std::vector<std::string> environment;  // entries "NAME=value"
   std::deque<long> writeResults;         // consumed by each Write, in order
   std::deque<long> openResults;
+  std::deque<long> lockResults;
   std::deque<long> truncateResults;
   std::deque<long> closeResults;
   int outputFileHandle = -1;             // SameFile(h, 1) holds for this handle
@@ -41,16 +42,20 @@ struct Platform {
   bool requestPending = false;
   int breakAfterWrites = -1;
   int requestAfterWrites = -1;
+  bool breakWhileLocking = false;        // a lock scripted -EINTR was cut short by a break
   std::string output[8];                 // bytes accepted, per handle
   std::vector<std::pair<int, size_t>> writes;  // (handle, count asked) per call
   std::vector<std::string> opened;
+  std::vector<int> locked;               // LockFile's handle per call
   std::vector<int> truncated;
+  std::vector<bool> truncatedLocked;     // per TruncateFile: the last lock was on that handle
   std::vector<int> closed;
   uint16_t fpuControl = 0x037F;
   std::vector<FpuEvent> fpuEvents;       // every SetFpuControl and ClearFpuExceptions, in order
   bool handlersInstalled = false;
   platform::ArithmeticFaultHandler arithmeticFaultHandler = nullptr; // as installed
   bool handlersRestored = false;
+  int writesAtRestore = -1;              // writes made before the first RestoreHandlers
 };
 
 // Reset to a fresh platform; returns it for scripting.

@@ -2,6 +2,8 @@
 // NUL bytes. Checked for every input, beyond the sanitizers' own checks:
 // - help and version go to standard output with status 0; anything else wrong is
 //   status 2 with exactly one message line and the usage lines;
+// - options taken are never a combination refused (an empty plot name, --seed with
+//   --csv or --svg, --csv with the plot on standard output);
 // - no message holds a control character (names are quoted);
 // - every name quoted in a message reads back, through the shell's rules, to the bytes
 //   it came from, and a name left bare holds nothing the shell would act on.
@@ -110,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Options& o = *parsed.options;
     if (o.svg && o.svg->empty()) fault("an empty plot name was taken");
     if (o.seed && (o.csv || o.svg)) fault("--seed taken with --csv or --svg");
+    if (o.csv && o.svg == "-") fault("--csv taken with the plot on standard output");
     return 0;
   }
   if (parsed.status == ExitOk) {

@@ -5,9 +5,17 @@
 // - the table has a row per record, numbered from 1;
 // - every coordinate of the plot is finite and inside the frame, also thinned (on a
 //   grid small enough to thin a short input), where every record shares a cell with a
-//   drawn one.
+//   drawn one and lies within a cell side's bound of a drawn one: 2 / (columns - 1) of
+//   the whole x range across, 2 / (rows - 1) of the y range up (the plot's 3.5 pixels);
+// - the axes have round steps and labels that read back as their ticks, and no text
+//   overlaps another, a tick mark or the frame, or leaves the canvas.
+// The same bytes are read a second time for the thinning alone, a byte a record, its
+// two halves picking x and y from a few values: long runs of equal values, an axis at
+// zero and ranges that grow by steps, which whole doubles from random bytes seldom are.
+#include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -97,28 +105,67 @@ void check_table(const std::vector<Record>& records) {
   if (rows[records.size() + 2] != "records: " + std::to_string(records.size())) fault("wrong record count");
 }
 
+// Whether every record lies within the promised distance of a drawn point. Differences
+// in long double: finite and exact enough across the whole range of the doubles; the
+// slack of 2^-40 only absorbs rounding, the faults it is for are whole cells off.
+void check_distances(const std::vector<Record>& records, const PlotPoints& thinned, PlotPoints::Shape shape) {
+  const Extent& e = thinned.extent();
+  using Wide = long double;
+  const Wide slack = 1 + 0x1p-40L;
+  const Wide across = (Wide{e.x_hi} - Wide{e.x_lo}) * 2 / (shape.columns - 1) * slack;
+  const Wide up = (Wide{e.y_hi} - Wide{e.y_lo}) * 2 / (shape.rows - 1) * slack;
+  const std::vector<Record> drawn = thinned.drawn();
+  for (const Record& r : records) {
+    const bool near = std::any_of(drawn.begin(), drawn.end(), [&](const Record& d) {
+      return std::abs(Wide{r.x} - Wide{d.x}) <= across && std::abs(Wide{r.y} - Wide{d.y}) <= up;
+    });
+    if (!near) fault("a record lies farther from every drawn one than a cell allows");
+  }
+}
+
+// Thinned from the 17th record on, and on a finer grid from the 41st.
+void check_thinning(const std::vector<Record>& records) {
+  for (const PlotPoints::Shape shape : {PlotPoints::Shape{40, 6, 6}, PlotPoints::Shape{16, 3, 3}}) {
+    PlotPoints thinned(shape);
+    for (const Record& r : records) thinned.add(r);
+    for (const Record& r : records) {
+      if (!thinned.covered(r)) fault("a record shares no cell with a drawn one");
+    }
+    check_distances(records, thinned, shape);
+    if (thinned.drawn().size() > shape.cap + 4) fault("thinned plot holds too many points");
+  }
+}
+
+std::vector<Record> palette_records(std::span<const unsigned char> bytes) {
+  static constexpr double Values[16] = {0,      0,      1,  -1,    0.5,    -0.5,  2,    0.25,
+                                        1e-300, 5e-324, -3, 1e300, -1e300, 0.125, 1e-3, 100};
+  std::vector<Record> records;
+  for (const unsigned char b : bytes) records.push_back({Values[b & 15], Values[b >> 4]});
+  return records;
+}
+
 void check_plot(const std::vector<Record>& records) {
   const PlotFrame frame = plan_plot(records);
-  if (const std::string why = check::coordinates(render_svg(records, "fuzz.dta"), frame); !why.empty()) {
-    fault("plot: " + why);
-  }
+  if (const std::string why = check::axes(frame); !why.empty()) fault("plot axes: " + why);
+  const std::string svg = render_svg(records, "fuzz.dta");
+  if (const std::string why = check::coordinates(svg, frame); !why.empty()) fault("plot: " + why);
+  if (const std::string why = check::layout(svg, frame); !why.empty()) fault("plot layout: " + why);
+  check_thinning(records);
   PlotPoints thinned({16, 3, 3});
   for (const Record& r : records) thinned.add(r);
-  for (const Record& r : records) {
-    if (!thinned.covered(r)) fault("a record shares no cell with a drawn one");
-  }
-  if (thinned.drawn().size() > 16 + 4) fault("thinned plot holds too many points");
   StringSink sink;
   OutputBuffer out(sink, 0, 1 << 16);
   render_svg(thinned, "fuzz.dta", out);
   out.flush();
   if (const std::string why = check::coordinates(sink.text, frame); !why.empty()) fault("thinned plot: " + why);
+  if (const std::string why = check::layout(sink.text, frame); !why.empty()) fault("thinned plot layout: " + why);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const unsigned char> bytes(data, size);
+  check_thinning(palette_records(bytes));
   const Decoded decoded = decode_records(bytes);
   check_pieces(bytes, decoded);
   if (!decoded.ok()) return 0;

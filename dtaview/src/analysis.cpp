@@ -1,6 +1,8 @@
 #include "src/analysis.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "runtime/soft/soft_extended.h"
@@ -12,12 +14,43 @@ namespace dtaview {
 // back. Integer arithmetic, so the same bits on every processor; the C library's atan
 // differs in the last bit between processors, and between x86-64 processors with and
 // without fused multiply-add.
-double model(double x) {
+double software_model(double x) {
   const double t = x / ModelScale;
   const double angle = static_cast<double>(SoftPartialArctan(SoftExtended(std::fabs(t)), SoftExtended(1)));
   return std::signbit(t) ? -angle : angle;
 }
 
+#if !defined(GENDATA_SOFT_EXTENDED) && (defined(__x86_64__) || defined(__i386__))
+
+// The same bits from the x87 unit's fpatan, where they are sure to be the same: fpatan
+// is within one unit (of its 64 bits) of the correctly rounded arctangent the software
+// unit gives (tests/soft holds the two units against each other and against an exact
+// reference), so the two round to the same double unless the unit's result lies within
+// one unit of a halfway point between doubles (its low 11 bits 3FFh, 400h or 401h);
+// there, and where the result is no normal double (its rounding point is not at bit 11)
+// or the unit is not rounding to nearest with every exception masked, the software unit
+// decides. About four times faster.
+double model(double x) {
+  const double t = x / ModelScale;
+  std::uint16_t control;
+  __asm__ volatile("fnstcw %0" : "=m"(control));
+  constexpr std::uint16_t RoundingAndMasks = 0x0C3F, NearestAllMasked = 0x003F;
+  if ((control & RoundingAndMasks) != NearestAllMasked || !std::isfinite(t)) return software_model(x);
+  long double angle;
+  __asm__("fpatan" : "=t"(angle) : "0"(1.0L), "u"(static_cast<long double>(std::fabs(t))) : "st(1)");
+  std::uint64_t significand;
+  std::memcpy(&significand, &angle, sizeof significand);  // the low 8 bytes, little-endian
+  const std::uint64_t below_double = significand & 0x7FF;
+  if (below_double - 0x3FF <= 2 || !(angle >= 0x1p-1022L)) return software_model(x);
+  const double rounded = static_cast<double>(angle);
+  return std::signbit(t) ? -rounded : rounded;
+}
+
+#else
+
+double model(double x) { return software_model(x); }
+
+#endif
 std::optional<double> relative_error(const Record& r, double model_at_x) {
   if (model_at_x == 0) return std::nullopt;
   return r.y / model_at_x - 1;

@@ -13,7 +13,10 @@ inline constexpr double ModelScale = 0.1;
 // The generator's relative error is uniform in [-ErrorBound, ErrorBound).
 inline constexpr double ErrorBound = 0.075;
 
+// arctan(x / ModelScale), the same bits on every processor: software_model(x), from
+// the x87 unit where it is sure to give the same bits.
 double model(double x);
+double software_model(double x);
 
 // y / model(x) - 1; none where the model is 0 (x = 0), since no error survives there.
 std::optional<double> relative_error(const Record& r);

@@ -18,8 +18,9 @@ inline constexpr int ExitUsage = 2;
 struct Options {
   bool csv = false;
   bool seed = false;
-  std::optional<std::string> svg;
-  std::string file = "TEST.DTA";
+  bool strd = false;
+  std::optional<std::string> svg;  // "-": standard output, which then takes the plot alone
+  std::string file = "TEST.DTA";   // "-": standard input
 };
 
 // Either options to run with, or what to print and the status to end with at once
@@ -42,7 +43,8 @@ struct Streams {
 
 // args excludes the program name. Output is held back until a run has built 1 MiB of
 // it: a smaller run that fails prints nothing. The --svg file is put in place last,
-// after standard output has been written in full, and never left half-written.
+// after standard output has been written in full, with the mode of the file it
+// replaces, synced before and after the rename, and never left half-written.
 int run(const std::vector<std::string>& args, const Streams& streams);
 
 }  // namespace dtaview

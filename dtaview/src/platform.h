@@ -1,11 +1,12 @@
 // The operating system as dtaview uses it: the data file (the table's, the CSV's, the
 // plot's and --seed's), the standard streams, and the plot's directory and temporary
 // file. platform_posix.cpp implements it on POSIX systems, platform_windows.cpp on
-// Windows; dtaview's own code calls the system only through this header, so another
-// system needs only another implementation of it. (--seed's replay runs gendata's core
-// under its own binding, replay_platform.h, which calls no system at all.) Every failure
-// is reported as the system's reason, e.g. "Permission denied"; an empty string means
-// success.
+// Windows; dtaview reaches files and the standard streams only through this header, so
+// another system needs only another implementation of it (and, where the table's rows
+// are formatted on worker threads, the threads of row_batches.cpp). --seed's replay runs
+// gendata's core under its own binding, replay_platform.h, which calls no system at
+// all. Every failure is reported as the system's reason, e.g. "Permission denied"; an
+// empty string means success.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +40,10 @@ struct FileInfo {
   FileKind kind = FileKind::absent;
   FileId id{};
   std::uint64_t size = 0;  // regular files only
+  // File attributes that stop a rename over the file or out of the directory, where the
+  // system tells them (Linux: chattr +i, +a); false where it does not.
+  bool immutable = false;
+  bool append_only = false;
 };
 
 // What a name is, a final symbolic link not followed. A missing name (its directory
@@ -57,7 +62,12 @@ void reserve_standard_handles();
 // What standard output is; none when it was closed or cannot be examined.
 std::optional<FileInfo> standard_output_info();
 
-// Writes all of bytes, retrying after interruptions; empty or the reason.
+// When standard output is a pipe, asks the system for a larger buffer (1 MiB), so that
+// a long output crosses it in fewer, larger steps (about three times faster here).
+// Nothing changes where it is no pipe or the system refuses.
+void widen_standard_output_pipe();
+// Writes all of bytes, retrying after interruptions and, on an output another process
+// made non-blocking, waiting for room as a blocking write would; empty or the reason.
 std::string write_standard_output(std::span<const char> bytes);
 void write_standard_error(std::span<const char> bytes);  // best effort
 
@@ -70,6 +80,9 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   std::string open(const std::string& path);
+  // Standard input instead of a named file; it stays open when this object goes. Fails
+  // when standard input was closed when the process started.
+  std::string open_standard_input();
   const FileInfo& info() const { return info_; }
 
   struct Read {
@@ -80,6 +93,7 @@ class InputFile {
 
  private:
   std::intptr_t handle_ = -1;
+  bool owned_ = true;
   FileInfo info_;
 };
 
@@ -100,17 +114,32 @@ class ReplacementFile {
   std::string prepare(const std::string& target);
   // What the target's name is now, looked up in the prepared directory.
   NameInfo target() const;
+  // The prepared directory itself (its attributes, for one).
+  FileInfo directory() const;
 
   std::string create();
   std::string write(std::span<const char> bytes);
-  std::string close();  // reports a delayed write error
+  // Gives the new file the permission bits of the regular file its target's name holds
+  // now, and its owner and group as far as this process may (an unprivileged process
+  // keeps its own user, and the group only if it belongs to it). Nothing to do when the
+  // name holds no regular file. Windows: the new file keeps the directory's inherited
+  // access control, as a file made there does.
+  std::string keep_attributes();
+  // Makes the written bytes durable (fsync, or FlushFileBuffers), then closes; reports a
+  // delayed write error.
+  std::string close();
   // Renames the closed file over the target's name, after checking that the name it
   // was created under still holds it.
   std::string commit();
+  // After commit: makes the rename durable (fsync of the directory; on Windows the
+  // rename was written through already). A file system that cannot sync a directory,
+  // or a directory this process may not read, is left as it is.
+  std::string sync_directory();
   void discard();
 
  private:
   std::intptr_t directory_ = -1;
+  std::intptr_t readable_directory_ = -1;  // the same directory opened for reading, to sync it
   std::intptr_t handle_ = -1;
   std::string base_;  // the target's last component
   std::string temporary_;

@@ -5,6 +5,7 @@
 #include "src/platform.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -40,27 +41,54 @@ FileInfo info_of(const struct stat& s) {
   return info;
 }
 
+// The attributes of `name` in `directory` ("" for the directory itself) that stop a
+// rename, where the system tells them; unknown ones stay false.
+void add_attributes(int directory, const char* name, FileInfo& info) {
+#ifdef STATX_ATTR_IMMUTABLE
+  struct statx x {};
+  const int flags = AT_SYMLINK_NOFOLLOW | (*name == '\0' ? AT_EMPTY_PATH : 0);
+  if (::statx(directory, name, flags, STATX_TYPE, &x) != 0) return;
+  info.immutable = (x.stx_attributes_mask & x.stx_attributes & STATX_ATTR_IMMUTABLE) != 0;
+  info.append_only = (x.stx_attributes_mask & x.stx_attributes & STATX_ATTR_APPEND) != 0;
+#else
+  (void)directory, (void)name, (void)info;
+#endif
+}
+
 NameInfo name_info(int status, const struct stat& s) {
   if (status == 0) return {info_of(s), {}};
   if (errno == ENOENT) return {};
   return {{}, reason(errno)};
 }
 
+NameInfo name_info_at(int directory, const char* name) {
+  struct stat s {};
+  NameInfo found = name_info(::fstatat(directory, name, &s, AT_SYMLINK_NOFOLLOW), s);
+  if (found.error.empty() && found.info.kind != FileKind::absent) add_attributes(directory, name, found.info);
+  return found;
+}
+
 int fd(std::intptr_t handle) { return static_cast<int>(handle); }
 
-// Writes all of bytes to fd; 0 or the errno of the failure.
+// Writes all of bytes to fd; 0 or the errno of the failure. An output that another
+// process made non-blocking and that is full is waited for, as a blocking write would
+// be: a reader that leaves ends the wait (POLLERR), and the next write then fails.
 int write_all(int to, std::span<const char> bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(to, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+      pollfd ready{to, POLLOUT, 0};
+      if (::poll(&ready, 1, -1) < 0 && errno != EINTR) return errno;
+      continue;
     }
     bytes = bytes.subspan(static_cast<std::size_t>(n));
   }
   return 0;
 }
 
+bool standard_input_was_closed = false;
 bool standard_output_was_closed = false;
 
 // The temporary file to remove if a termination signal arrives before it is renamed.
@@ -128,11 +156,7 @@ static_assert(NameMax >= 2 * (TemporaryInfix.size() + SuffixLength));
 
 }  // namespace
 
-NameInfo inspect(const std::string& path) {
-  struct stat s {};
-  const int status = ::lstat(path.c_str(), &s);
-  return name_info(status, s);
-}
+NameInfo inspect(const std::string& path) { return name_info_at(AT_FDCWD, path.c_str()); }
 
 void reserve_standard_handles() {
   for (int handle = 0; handle <= 2; ++handle) {
@@ -140,6 +164,7 @@ void reserve_standard_handles() {
     // Read-only: a write to it fails as a write to a closed handle does.
     const int placeholder = ::open("/dev/null", O_RDONLY);
     if (placeholder != handle && placeholder >= 0) ::close(placeholder);
+    if (handle == 0) standard_input_was_closed = true;
     if (handle == 1) standard_output_was_closed = true;
   }
 }
@@ -148,6 +173,15 @@ std::optional<FileInfo> standard_output_info() {
   struct stat s {};
   if (standard_output_was_closed || ::fstat(1, &s) != 0) return std::nullopt;
   return info_of(s);
+}
+
+void widen_standard_output_pipe() {
+#if defined(F_SETPIPE_SZ)
+  struct stat s {};
+  if (!standard_output_was_closed && ::fstat(1, &s) == 0 && S_ISFIFO(s.st_mode)) {
+    ::fcntl(1, F_SETPIPE_SZ, 1 << 20);  // a refusal leaves the pipe as it was
+  }
+#endif
 }
 
 std::string write_standard_output(std::span<const char> bytes) {
@@ -159,7 +193,7 @@ std::string write_standard_output(std::span<const char> bytes) {
 void write_standard_error(std::span<const char> bytes) { write_all(2, bytes); }
 
 InputFile::~InputFile() {
-  if (handle_ >= 0) ::close(fd(handle_));
+  if (handle_ >= 0 && owned_) ::close(fd(handle_));
 }
 
 std::string InputFile::open(const std::string& path) {
@@ -168,6 +202,16 @@ std::string InputFile::open(const std::string& path) {
   handle_ = opened;
   struct stat s {};
   if (::fstat(opened, &s) != 0) return reason(errno);
+  info_ = info_of(s);
+  return {};
+}
+
+std::string InputFile::open_standard_input() {
+  if (standard_input_was_closed) return reason(EBADF);
+  handle_ = 0;
+  owned_ = false;
+  struct stat s {};
+  if (::fstat(0, &s) != 0) return reason(errno);
   info_ = info_of(s);
   return {};
 }
@@ -183,6 +227,7 @@ InputFile::Read InputFile::read(std::span<unsigned char> buffer) {
 ReplacementFile::~ReplacementFile() {
   discard();
   if (directory_ >= 0) ::close(fd(directory_));
+  if (readable_directory_ >= 0) ::close(fd(readable_directory_));
 }
 
 std::string ReplacementFile::prepare(const std::string& target) {
@@ -203,13 +248,20 @@ std::string ReplacementFile::prepare(const std::string& target) {
   // With the effective ids, as the create will be judged; a read-only file system fails
   // here too.
   if (::faccessat(opened, ".", W_OK | X_OK, AT_EACCESS) != 0) return reason(errno);
+  // Only a descriptor open for reading can sync the directory. Not every directory that
+  // may be written to may be read: one that may not is not synced.
+  readable_directory_ = ::openat(opened, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   return {};
 }
 
-NameInfo ReplacementFile::target() const {
+NameInfo ReplacementFile::target() const { return name_info_at(fd(directory_), base_.c_str()); }
+
+FileInfo ReplacementFile::directory() const {
   struct stat s {};
-  const int status = ::fstatat(fd(directory_), base_.c_str(), &s, AT_SYMLINK_NOFOLLOW);
-  return name_info(status, s);
+  if (::fstat(fd(directory_), &s) != 0) return {};
+  FileInfo info = info_of(s);
+  add_attributes(fd(directory_), "", info);
+  return info;
 }
 
 std::string ReplacementFile::create() {
@@ -261,11 +313,30 @@ std::string ReplacementFile::write(std::span<const char> bytes) {
   return error == 0 ? std::string() : reason(error);
 }
 
+std::string ReplacementFile::keep_attributes() {
+  struct stat target {};
+  if (::fstatat(fd(directory_), base_.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT ? std::string() : reason(errno);
+  }
+  if (!S_ISREG(target.st_mode)) return {};
+  // The owner first: a change of owner clears the set-user-ID and set-group-ID bits that
+  // the mode then gives back. Refused changes are tried one part at a time.
+  if (::fchown(fd(handle_), target.st_uid, target.st_gid) != 0 &&
+      ::fchown(fd(handle_), static_cast<uid_t>(-1), target.st_gid) != 0 && errno != EPERM) {
+    return reason(errno);
+  }
+  if (::fchmod(fd(handle_), target.st_mode & 07777) != 0) return reason(errno);
+  return {};
+}
+
 std::string ReplacementFile::close() {
   const int closing = fd(handle_);
   handle_ = -1;
+  const int synced = ::fsync(closing) == 0 ? 0 : errno;
   // The descriptor is released even when close reports an error.
-  return ::close(closing) == 0 ? std::string() : reason(errno);
+  const int closed = ::close(closing) == 0 ? 0 : errno;
+  if (synced != 0) return reason(synced);
+  return closed == 0 ? std::string() : reason(closed);
 }
 
 std::string ReplacementFile::commit() {
@@ -282,8 +353,19 @@ std::string ReplacementFile::commit() {
   return {};
 }
 
+std::string ReplacementFile::sync_directory() {
+  if (readable_directory_ < 0) return {};
+  // EINVAL: a file system that has no way to sync a directory.
+  if (::fsync(fd(readable_directory_)) != 0 && errno != EINVAL) return reason(errno);
+  return {};
+}
+
 void ReplacementFile::discard() {
-  if (handle_ >= 0) close();
+  if (handle_ >= 0) {
+    // Not synced: the file goes.
+    ::close(fd(handle_));
+    handle_ = -1;
+  }
   if (created_) {
     // Only the file this object made: a name that now holds another is left alone.
     struct stat s {};

@@ -105,13 +105,17 @@ std::optional<FileInfo> info_of(HANDLE handle) {
   return info;
 }
 
-// Writes all of bytes; empty or the reason.
+// Writes all of bytes; empty or the reason. A pipe another process set to PIPE_NOWAIT
+// takes only what fits, and nothing while full, and calls that success: the rest is
+// waited for as a blocking write would, a millisecond at a time; a reader that leaves
+// makes the next write fail.
 std::string write_all(HANDLE to, std::span<const char> bytes) {
   while (!bytes.empty()) {
     const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
     DWORD written = 0;
     if (!WriteFile(to, bytes.data(), asked, &written, nullptr)) return last_reason();
     bytes = bytes.subspan(written);
+    if (written == 0 && !bytes.empty()) Sleep(1);
   }
   return {};
 }
@@ -202,6 +206,8 @@ std::optional<FileInfo> standard_output_info() {
   return info_of(standard_handle(STD_OUTPUT_HANDLE));
 }
 
+void widen_standard_output_pipe() {}  // a pipe's buffer is fixed when it is made
+
 std::string write_standard_output(std::span<const char> bytes) {
   const HANDLE out = standard_handle(STD_OUTPUT_HANDLE);
   if (standard_output_was_closed || out == nullptr) return reason_of_errno(EBADF);
@@ -213,7 +219,7 @@ void write_standard_error(std::span<const char> bytes) {
 }
 
 InputFile::~InputFile() {
-  if (handle_ != NoHandle) CloseHandle(handle_of(handle_));
+  if (handle_ != NoHandle && owned_) CloseHandle(handle_of(handle_));
 }
 
 std::string InputFile::open(const std::string& path) {
@@ -224,6 +230,17 @@ std::string InputFile::open(const std::string& path) {
   if (opened == INVALID_HANDLE_VALUE) return last_reason();
   handle_ = value_of(opened);
   const std::optional<FileInfo> info = info_of(opened);
+  if (!info) return last_reason();
+  info_ = *info;
+  return {};
+}
+
+std::string InputFile::open_standard_input() {
+  const HANDLE in = standard_handle(STD_INPUT_HANDLE);
+  if (in == nullptr) return reason_of_errno(EBADF);
+  handle_ = value_of(in);
+  owned_ = false;
+  const std::optional<FileInfo> info = info_of(in);
   if (!info) return last_reason();
   info_ = *info;
   return {};
@@ -272,6 +289,11 @@ std::string ReplacementFile::prepare(const std::string& target) {
 
 NameInfo ReplacementFile::target() const { return inspect(base_); }
 
+FileInfo ReplacementFile::directory() const {
+  const std::optional<FileInfo> info = info_of(handle_of(directory_));
+  return info ? *info : FileInfo{};
+}
+
 std::string ReplacementFile::create() {
   std::size_t split = base_.size();
   while (split > 0 && !is_separator(base_[split - 1]) && !(split == 2 && base_[1] == ':')) --split;
@@ -319,6 +341,8 @@ std::string ReplacementFile::create() {
 
 std::string ReplacementFile::write(std::span<const char> bytes) { return write_all(handle_of(handle_), bytes); }
 
+std::string ReplacementFile::keep_attributes() { return {}; }
+
 std::string ReplacementFile::close() {
   const HANDLE closing = handle_of(handle_);
   handle_ = NoHandle;
@@ -343,6 +367,9 @@ std::string ReplacementFile::commit() {
   restore_handler();
   return {};
 }
+
+// MOVEFILE_WRITE_THROUGH returned only once the rename was on the disk.
+std::string ReplacementFile::sync_directory() { return {}; }
 
 void ReplacementFile::discard() {
   if (handle_ != NoHandle) close();

@@ -10,11 +10,18 @@ namespace dtaview {
 
 namespace {
 
+// No exponent fit_exponent gives for a nonzero value is below this: the floor it keeps
+// for the smallest subnormal (2^-1074).
+constexpr int LowestExponent = -1074 - 60;
+
 // The smallest exponent k at which [lo, hi] spans at most `cells` cells of side 2^k, but
 // no smaller than keeps every index under 2^62 (|v| / 2^k < 2^62 for v in the range).
+// Never smaller for a range that holds this one: as the range grows the cells only
+// coarsen. An axis all at zero has no scale yet: it gets the finest cells of all, so
+// that whatever range it grows to, its cells start no coarser than that range needs.
 int fit_exponent(double lo, double hi, int cells) {
   const double big = std::max(std::abs(lo), std::abs(hi));
-  if (big == 0) return 0;
+  if (big == 0) return LowestExponent;
   const int floor_k = std::ilogb(big) - 60;
   const double span = static_cast<double>(cells - 1);
   // [lo, hi] meets at most range / 2^k + 1 cells; the range is halved where it overflows.
@@ -73,8 +80,13 @@ std::size_t PlotPoints::find(const Cell& cell) const {
 }
 
 void PlotPoints::regrid() {
-  x_exponent_ = fit_exponent(extent_.x_lo, extent_.x_hi, shape_.columns);
-  y_exponent_ = fit_exponent(extent_.y_lo, extent_.y_hi, shape_.rows);
+  // Coarsening only: a finer grid would split the cells whose one kept record stands for
+  // the records dropped from them. The range only grows, so the fit never asks for finer.
+  const bool first = !thinned();
+  const int x_fit = fit_exponent(extent_.x_lo, extent_.x_hi, shape_.columns);
+  const int y_fit = fit_exponent(extent_.y_lo, extent_.y_hi, shape_.rows);
+  x_exponent_ = first ? x_fit : std::max(x_exponent_, x_fit);
+  y_exponent_ = first ? y_fit : std::max(y_exponent_, y_fit);
   slots_.assign(std::bit_ceil(2 * shape_.cap), 0);
   // The first record of each cell stays, in arrival order.
   std::size_t kept = 0;

@@ -4,10 +4,12 @@
 // on a grid of cells laid over the records' range: one record per cell, the first to
 // arrive, plus the records at the four extremes, which are always drawn. Cell sides are
 // powers of two aligned on their multiples, so when the range grows the grid coarsens
-// by merging whole cells and every record dropped so far stays in the cell of a kept
-// one. A side is at most 2 / (columns - 1) of the range (2 / (rows - 1) upwards): with
-// the plot's 670 x 440 pixels, every record lies under 3.5 pixels across and up from
-// the centre of a drawn point.
+// by merging whole cells (it never refines) and every record dropped so far stays in
+// the cell of a kept one. A side is at most 2 / (columns - 1) of the range (2 / (rows -
+// 1) upwards), also for an axis that is one value when the grid is laid: its side is
+// finer than any range it can grow to needs (for zero, the finest of all). With the
+// plot's 670 x 440 pixels, every record lies under 3.5 pixels across and up from the
+// centre of a drawn point.
 #pragma once
 
 #include <cstddef>

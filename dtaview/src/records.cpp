@@ -10,12 +10,6 @@ static_assert(std::numeric_limits<double>::is_iec559, "records are IEEE binary64
 
 namespace {
 
-double load_le(const unsigned char* p) {
-  std::uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
-  return std::bit_cast<double>(bits);
-}
-
 void store_le(double value, unsigned char* p) {
   auto bits = std::bit_cast<std::uint64_t>(value);
   for (int i = 0; i < 8; ++i, bits >>= 8) p[i] = static_cast<unsigned char>(bits & 0xFF);
@@ -34,8 +28,6 @@ const char* non_finite(double v) {
 
 }  // namespace
 
-Record decode_record(const unsigned char* bytes) { return {load_le(bytes), load_le(bytes + 8)}; }
-
 std::string size_error(std::uint64_t bytes) {
   if (bytes == 0) return "file is empty (0 bytes); expected 16-byte records";
   if (const std::uint64_t extra = bytes % RecordSize; extra != 0) {
@@ -47,11 +39,7 @@ std::string size_error(std::uint64_t bytes) {
   return {};
 }
 
-bool RecordReader::accept(const Record& r) {
-  if (std::isfinite(r.x) && std::isfinite(r.y)) {
-    ++records_;
-    return true;
-  }
+bool RecordReader::reject(const Record& r) {
   const std::string bad_x = non_finite(r.x);
   error_ = "record " + std::to_string(records_ + 1) + " (counting from 1): " +
            (bad_x.empty() ? std::string("y is ") + non_finite(r.y) : "x is " + bad_x);

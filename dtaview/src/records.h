@@ -3,6 +3,8 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,7 +21,14 @@ struct Record {
   double y;
 };
 
-Record decode_record(const unsigned char* bytes);
+inline Record decode_record(const unsigned char* bytes) {
+  const auto load = [](const unsigned char* p) {
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
+    return std::bit_cast<double>(bits);
+  };
+  return {load(bytes), load(bytes + 8)};
+}
 
 // Why a stream of that many bytes cannot be a data file (none, or a part of a record
 // left over); empty when it can.
@@ -41,7 +50,12 @@ class RecordReader {
   const std::string& error() const { return error_; }
 
  private:
-  bool accept(const Record& r);
+  bool accept(const Record& r) {
+    if (!std::isfinite(r.x) || !std::isfinite(r.y)) return reject(r);
+    ++records_;
+    return true;
+  }
+  bool reject(const Record& r);  // false, with error() saying why
 
   unsigned char partial_[RecordSize] = {};
   std::size_t partial_size_ = 0;

@@ -71,6 +71,12 @@ CallResult Write(int handle, const void* bytes, size_t count) {
 
 CallResult OpenFile(const char*) { return dtaview::replay::succeeded(dtaview::replay::DataFileHandle); }
 
+// The replayed run is the only writer of its capture.
+CallResult LockFile(int handle) {
+  if (handle != dtaview::replay::DataFileHandle) return {-1, dtaview::replay::NotAHandle};
+  return dtaview::replay::succeeded(0);
+}
+
 CallResult TruncateFile(int handle) {
   if (handle != dtaview::replay::DataFileHandle) return {-1, dtaview::replay::NotAHandle};
   state.capture.data_file.clear();

@@ -4,10 +4,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "runtime/runtime.h"
-#include "src/platform.h"
 #include "src/replay_platform.h"
 #include "synthesis/run_state.h"
 #include "synthesis/synthesis.h"
@@ -54,7 +54,7 @@ std::string hex8(std::uint32_t value) {
 // ModelCurve(-10), the model at the first record, from the core.
 double first_model() {
   static const double value = [] {
-    const replay::Session session(::platform::TimeOfDay{});
+    const replay::Session session(platform::TimeOfDay{});
     return ModelCurve(-10.0);
   }();
   return value;
@@ -157,7 +157,7 @@ std::uint32_t seed_before(std::uint32_t state) {
 ReplayedRun replay_run(std::uint32_t seed) {
   const ClockReading fields = fields_of(seed);
   const replay::Session session(
-      ::platform::TimeOfDay{fields.hours, fields.minutes, fields.seconds, fields.hundredths});
+      platform::TimeOfDay{fields.hours, fields.minutes, fields.seconds, fields.hundredths});
   int status = -1;
   try {
     // A fresh process: the program's state at zero, then its own start-up and run.
@@ -232,27 +232,9 @@ std::string format_seed_answer(const SeedFinding& found, ShellForm form) {
          ")\n" + found.report + "reproduce with: " + reproduce_command(*found.reading, form) + "\n";
 }
 
-SeedAnswer answer_seed(const std::string& path) {
+SeedAnswer answer_seed(std::span<const unsigned char> head) {
   SeedAnswer answer;
-  platform::InputFile file;
-  if (const std::string why = file.open(path); !why.empty()) {
-    answer.error = "cannot open: " + why;
-    return answer;
-  }
-  unsigned char head[SeedReadLimit];
-  std::size_t size = 0;
-  // To the limit or the end: a pipe or a terminal gives less than asked at a time. A
-  // directory opens fine and fails here, as "Is a directory".
-  while (size < sizeof head) {
-    const platform::InputFile::Read got = file.read(std::span(head + size, sizeof head - size));
-    if (!got.error.empty()) {
-      answer.error = "read error: " + got.error;
-      return answer;
-    }
-    if (got.count == 0) break;
-    size += got.count;
-  }
-  const SeedFinding found = find_seed(std::span<const unsigned char>(head, size));
+  const SeedFinding found = find_seed(head);
   if (found.reading) {
     answer.out = format_seed_answer(found);
   } else {

@@ -81,13 +81,13 @@ std::string reproduce_command(ClockReading reading, ShellForm form);
 // `form`.
 std::string format_seed_answer(const SeedFinding& found, ShellForm form = NativeShellForm);
 
-// --seed on a file: the text for standard output, or one line saying what went wrong
-// (without the file's name). Reads at most SeedReadLimit bytes.
+// --seed on a file's first SeedReadLimit bytes (all of them when it is shorter): the
+// text for standard output, or one line saying what went wrong (without the file's name).
 struct SeedAnswer {
   std::string out;
   std::string error;
   bool ok() const { return error.empty(); }
 };
-SeedAnswer answer_seed(const std::string& path);
+SeedAnswer answer_seed(std::span<const unsigned char> head);
 
 }  // namespace dtaview

@@ -7,6 +7,7 @@
 #include "src/analysis.h"
 #include "src/output_buffer.h"
 #include "src/records.h"
+#include "src/row_batches.h"
 
 namespace dtaview {
 
@@ -34,6 +35,8 @@ class TableWriter {
  public:
   explicit TableWriter(OutputBuffer& out);  // writes the header
   void row(const Record& r);
+  // The rows of a batch format_table_rows() has formatted, the next after those so far.
+  void rows(const RowBatch& b);
   void finish();  // the summary
 
  private:
@@ -47,10 +50,20 @@ class CsvWriter {
  public:
   explicit CsvWriter(OutputBuffer& out);
   void row(const Record& r);
+  // The lines of a batch format_csv_rows() has formatted.
+  void rows(const RowBatch& b);
 
  private:
   OutputBuffer& out_;
 };
+
+// A batch's table rows or CSV lines, as row() would append them, and (table) its
+// relative errors: for RowBatches, on any thread. A row or line takes at most
+// TableRowRoom or CsvLineRoom bytes.
+void format_table_rows(RowBatch& b);
+void format_csv_rows(RowBatch& b);
+inline constexpr std::size_t TableRowRoom = NumberRoom * 5 + 2 * 4 + 1;
+inline constexpr std::size_t CsvLineRoom = NumberRoom * 2 + 2;
 
 std::string format_table(std::span<const Record> records);
 std::string format_csv(std::span<const Record> records);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "tests/test_files.h"
@@ -22,6 +25,41 @@ TEST(Model, IsArctanOfXOverATenth) {
                        Case{3, 1.5374753309166493}, Case{0, 0}}) {
     EXPECT_NEAR(model(c.x), c.expected, 4e-16) << "x = " << c.x;
   }
+}
+
+// model() takes the x87 unit's arctangent where it is sure to round to the software
+// unit's double: every input gives software_model()'s bits. Among the inputs: values
+// where this machine's fpatan, rounded to double as it is, differs from the software
+// unit's (found by search: its result one unit from a halfway point between doubles),
+// the ends of the doubles, subnormals, results below the normal doubles, the program's
+// grid, and random values in the data's range and random bit patterns.
+TEST(Model, HasTheSoftwareUnitsBitsOnEveryInput) {
+  using fixture::from_bits;
+  constexpr double Max = std::numeric_limits<double>::max(), Min = std::numeric_limits<double>::min();
+  std::vector<double> values = {
+      -0x1.ca32f090aefacp+2, -0x1.27c7224761bc1p+3, 0x1.b48256d4f7fbp+1, -0x1.9611060dae038p+0,
+      0x1.6681d13a3a36ep+2,  0x1.cf05c6d6fa44p+2,   0x1.a603575959b5p+0, -0x1.ef0f25e43a81p+0,
+      0x1.02dea0ac5022p+0,   -0x1.31472e4d42c6ap+3, -0x1.8b835bdc65dp-4, 0x1.175ea56415112p+2,
+      0.0, -0.0, Max, -Max, Min, -Min, Min / 10, Min * 0.1, Min * 0.2, Min * 8,
+      from_bits(1), from_bits(0x800FFFFFFFFFFFFF), from_bits(0x0010000000000001),
+      std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), 0.1, -0.1, 1e-300};
+  for (int i = -20; i <= 20; ++i) values.push_back(i * 0.5);
+  std::mt19937_64 engine(20261225);
+  std::uniform_real_distribution<double> range(-10, 10);
+  for (int i = 0; i < 1'000'000; ++i) {
+    values.push_back(range(engine));
+    const double pattern = from_bits(engine());
+    if (!std::isnan(pattern)) values.push_back(pattern);
+  }
+  std::size_t differ = 0;
+  for (const double x : values) {
+    const std::uint64_t got = std::bit_cast<std::uint64_t>(model(x));
+    const std::uint64_t expected = std::bit_cast<std::uint64_t>(software_model(x));
+    if (got != expected && ++differ <= 5) {
+      ADD_FAILURE() << std::hexfloat << "x = " << x << ": " << model(x) << " against " << software_model(x);
+    }
+  }
+  EXPECT_EQ(differ, 0u);
 }
 
 TEST(RelativeError, IsUndefinedOnlyWhereTheModelIsZero) {

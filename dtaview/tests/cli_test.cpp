@@ -31,7 +31,8 @@ RunResult run_cli(const Args& args, std::optional<platform::FileInfo> out_info =
 }
 const std::string UsageLine =
     "usage: dtaview [--csv] [--svg OUT.svg] [FILE]\n"
-    "       dtaview --seed [FILE]\n";
+    "       dtaview --seed [FILE]\n"
+    "       dtaview --strd [FILE]\n";
 
 struct UsageCase {
   const char* name;
@@ -63,7 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"SvgTwice", {"--svg", "a.svg", "--svg=b.svg"}, "--svg given more than once"},
         UsageCase{"SeedWithCsv", {"--seed", "--csv"}, "--seed cannot be combined with --csv or --svg"},
         UsageCase{"SeedWithSvg", {"a.dta", "--svg", "a.svg", "--seed"},
-                  "--seed cannot be combined with --csv or --svg"}),
+                  "--seed cannot be combined with --csv or --svg"},
+        UsageCase{"CsvWithThePlotOnStandardOutput", {"--csv", "--svg", "-", "a.dta"},
+                  "--csv and --svg - would both write to standard output"},
+        UsageCase{"StrdWithSeed", {"--strd", "--seed"}, "--strd cannot be combined with --csv, --svg or --seed"},
+        UsageCase{"StrdWithSvg", {"--svg=a.svg", "--strd"}, "--strd cannot be combined with --csv, --svg or --seed"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Cli, HelpAndVersionGoToStandardOutput) {
@@ -72,7 +77,7 @@ TEST(Cli, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(r.out.starts_with(UsageLine)) << r.out;
-    for (const char* mentioned : {"--csv", "--svg", "--seed", "--version", "TEST.DTA", "Exit status"}) {
+    for (const char* mentioned : {"--csv", "--svg", "--seed", "--strd", "--version", "TEST.DTA", "Exit status"}) {
       EXPECT_NE(r.out.find(mentioned), std::string::npos) << mentioned;
     }
   }
@@ -206,8 +211,9 @@ TEST_F(InDirectory, DoubleDashEndsTheOptions) {
   fixture::write_records("--csv", Good);
   fixture::write_records("-", {{1, 1.4}});
   EXPECT_EQ(run_cli({"--", "--csv"}).out, format_table(Good));
-  EXPECT_EQ(run_cli({"--csv", "--", "-"}).out, "x,y\n1,1.4\n");
-  EXPECT_EQ(run_cli({"-"}).out, format_table(std::vector<Record>{{1, 1.4}}));  // "-" is a name
+  // "-" alone is standard input (see stream_test.cpp); a file of that name is "./-".
+  EXPECT_EQ(run_cli({"--csv", "--", "./-"}).out, "x,y\n1,1.4\n");
+  EXPECT_EQ(run_cli({"./-"}).out, format_table(std::vector<Record>{{1, 1.4}}));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The plot file as the real binary writes it, in directories other users share, with
 // targets of every kind, racing runs, and outputs that fail.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -204,7 +206,7 @@ TEST(PlotFile, TheTargetAndTheTemporaryFileAreCheckedAgainBeforeTheRename) {
       {"TargetBecomesAFifo", "rm plot.svg && mkfifo plot.svg",
        "dtaview: plot.svg: is a FIFO; not replacing it with the plot\n", {"data.dta", "out.txt", "plot.svg"}},
       {"TemporaryFileReplaced", "echo planted >planted && mv planted plot.svg.dtaview-*",
-       "dtaview: plot.svg: cannot create: its temporary file was replaced\n", {}},
+       "dtaview: plot.svg: cannot rename the plot into place: its temporary file was replaced\n", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -232,6 +234,39 @@ TEST(PlotFile, TheTargetAndTheTemporaryFileAreCheckedAgainBeforeTheRename) {
     }
     EXPECT_EQ(fixture::read_text(dir.file("out.txt")), format_table(make_sample(1).records));
   }
+}
+
+// A termination signal while the plot's temporary file is being created (the create
+// held by strace just after it made the file) waits until the handler knows the file,
+// then removes it: the worker threads that format the rows take no signals, so it
+// cannot be handled by one of them in that window, where nothing is known to remove.
+// The file is long enough for the workers to start (more than one batch of rows).
+TEST(PlotFile, ASignalDuringTheCreateLeavesNoTemporaryFile) {
+  ASSERT_STRNE(fixture::Strace, "") << "strace" << fixture::MissingTool;
+  fixture::TempDir dir;
+  std::vector<Record> records;
+  for (int i = 0; i < 20'000; ++i) records.push_back({i * 1e-3 - 10, 1});
+  fixture::write_records(dir.file("data.dta"), records);
+  // Which openat the create is: counted in a run of its own.
+  const auto counted = run_line(fixture::traced("-o openat.log -e trace=openat") +
+                                    dtaview_line({"--svg", "plot.svg", "data.dta"}) + " >/dev/null",
+                                dir.path());
+  ASSERT_EQ(counted.status, 0) << counted.err;
+  const auto found = run_line("grep -n 'dtaview-.*O_EXCL' openat.log | cut -d: -f1", dir.path());
+  const int create = std::atoi(found.out.c_str());
+  ASSERT_GT(create, 0) << fixture::read_text(dir.file("openat.log"));
+  fs::remove(dir.file("openat.log"));
+  fs::remove(dir.file("plot.svg"));
+
+  const std::string held = fixture::traced("-o /dev/null -e trace=openat -e inject=openat:delay_exit=1500000:when=" +
+                                           std::to_string(create)) +
+                           dtaview_line({"--svg", "plot.svg", "data.dta"}) + " >out.txt";
+  const std::string wait_for_temporary =
+      "i=0; until [ -e \"$(echo plot.svg.dtaview-*)\" ] || [ $i -gt 1000 ]; do sleep 0.01; i=$((i+1)); done; ";
+  const auto r = run_line(held + " & " + wait_for_temporary + "kill -TERM $(pgrep -P $!); wait $!; echo $? >status",
+                          dir.path());
+  EXPECT_EQ(fixture::read_text(dir.file("status")), std::to_string(128 + SIGTERM) + "\n") << r.err;
+  EXPECT_EQ(fixture::names_in(dir.path().string()), (Names{"data.dta", "out.txt", "status"}));
 }
 
 void make_socket(const std::string& path) {
@@ -374,6 +409,215 @@ TEST(PlotFile, AnUnwritableDirectoryIsFoundBeforeAnythingIsPrinted) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "dtaview: plot.svg: cannot create: Permission denied\n");
   EXPECT_EQ(fixture::names_in(dir.path().string()), Names{"data.dta"});
+}
+
+// The plot takes the place of the file it replaces as an editor's save does: with its
+// permission bits, and its owner and group where the process may give them (root may;
+// another user keeps its own, and a group it is not in). A new name gets the mode the
+// umask leaves.
+TEST(PlotFile, TheReplacementKeepsTheModeAndOwnerOfTheFileItReplaces) {
+  if (!fixture::is_root()) GTEST_SKIP() << "the owners are set, and the other user impersonated, from root";
+  ASSERT_STRNE(fixture::Setpriv, "") << "setpriv" << fixture::MissingTool;
+  const passwd* nobody = ::getpwnam("nobody");
+  const group* nogroup = ::getgrnam("nogroup");
+  ASSERT_TRUE(nobody != nullptr && nogroup != nullptr);
+  const uid_t u = nobody->pw_uid;
+  const gid_t g = nogroup->gr_gid;
+  struct Case {
+    const char* name;
+    bool target;  // an old plot there
+    mode_t mode;
+    uid_t owner;
+    gid_t group;
+    bool as_nobody;
+    mode_t want_mode;
+    uid_t want_owner;
+    gid_t want_group;
+  };
+  const Case cases[] = {
+      {"Private", true, 0600, 0, 0, false, 0600, 0, 0},
+      {"AnotherUsers", true, 0640, u, g, false, 0640, u, g},
+      {"GroupWritable", true, 0664, 0, g, false, 0664, 0, g},
+      {"OwnFileAsAnotherUser", true, 0600, u, g, true, 0600, u, g},
+      {"GroupTheUserIsNotIn", true, 0660, u, 0, true, 0660, u, g},
+      {"NoTargetUnderUmask027", false, 0, 0, 0, false, 0640, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::TempDir dir;
+    write_sample(dir.file("data.dta"));
+    fs::permissions(dir.file("data.dta"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    if (c.as_nobody) {
+      ASSERT_EQ(::chown(dir.path().c_str(), u, g), 0);
+      fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_exec);
+    }
+    const std::string plot = dir.file("plot.svg");
+    if (c.target) {
+      fixture::write_bytes(plot, {'o', 'l', 'd'});
+      ASSERT_EQ(::chown(plot.c_str(), c.owner, c.group), 0);
+      ASSERT_EQ(::chmod(plot.c_str(), c.mode), 0);
+    }
+    const std::vector<std::string> args = {"--svg", "plot.svg", "data.dta"};
+    const auto r = run_line("umask 027; " + (c.as_nobody ? fixture::nobody_dtaview_line(args) : dtaview_line(args)) +
+                                " >/dev/null",
+                            dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    struct stat s {};
+    ASSERT_EQ(::stat(plot.c_str(), &s), 0);
+    EXPECT_EQ(fixture::read_text(plot), clean_plot("data.dta"));
+    EXPECT_EQ(s.st_mode & 07777, c.want_mode);
+    EXPECT_EQ(s.st_uid, c.want_owner);
+    EXPECT_EQ(s.st_gid, c.want_group);
+  }
+}
+
+// The plot's bytes are synced before the rename, and the directory after it, so a crash
+// leaves the old plot or the whole new one. A failed sync of the file leaves nothing; a
+// failed sync of the directory, with the plot in place, is still a failure; a file
+// system that cannot sync a directory (EINVAL) is no failure.
+TEST(PlotFile, ThePlotIsSyncedBeforeAndAfterTheRename) {
+  ASSERT_STRNE(fixture::Strace, "") << "strace" << fixture::MissingTool;
+  {
+    fixture::TempDir dir;
+    write_sample(dir.file("data.dta"));
+    const auto r = run_line(fixture::traced("-e trace=openat,fsync,rename,renameat,renameat2 -o trace") +
+                                dtaview_line({"--svg", "plot.svg", "data.dta"}) + " >/dev/null",
+                            dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string trace = fixture::read_text(dir.file("trace"));
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        trace, m,
+        std::regex(R"re(openat\((\d+), "\.", O_RDONLY[A-Z_|]*\) = (\d+)\n(?:.*\n)*openat\(\1, "plot\.svg\.dtaview-[0-9a-f]{16}", [A-Z_|]+, 0666\) = (\d+)\n(?:.*\n)*fsync\(\3\) += 0\n(?:.*\n)*renameat\(\1, "plot\.svg\.dtaview-[0-9a-f]{16}", \1, "plot\.svg"\) = 0\n(?:.*\n)*fsync\(\2\) += 0\n)re")))
+        << trace;
+  }
+  struct Case {
+    const char* name;
+    const char* inject;
+    int status;
+    const char* message;
+    Names left;
+  };
+  const Case cases[] = {
+      {"FileSyncFails", "error=EIO:when=1", 1, "dtaview: plot.svg: write error: Input/output error\n", {"data.dta"}},
+      {"DirectorySyncFails", "error=EIO:when=2", 1,
+       "dtaview: plot.svg: the plot is in place, but its directory cannot be synced: Input/output error\n",
+       {"data.dta", "plot.svg"}},
+      {"DirectoriesCannotBeSynced", "error=EINVAL:when=2", 0, "", {"data.dta", "plot.svg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::TempDir dir;
+    write_sample(dir.file("data.dta"));
+    const auto r = run_line(fixture::traced(std::string("-o /dev/null -e inject=fsync:") + c.inject) +
+                                dtaview_line({"--svg", "plot.svg", "data.dta"}),
+                            dir.path());
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(fixture::names_in(dir.path().string()), c.left);
+    if (c.left.size() == 2) {
+      EXPECT_EQ(fixture::read_text(dir.file("plot.svg")), clean_plot("data.dta"));
+    }
+  }
+}
+
+// chattr's attributes, cleared again however the test ends.
+class Attribute {
+ public:
+  Attribute(std::string path, const char* flag) : path_(std::move(path)), flag_(flag) {
+    set_ = run_line("chattr +" + flag_ + " " + fixture::quoted(path_), "/").status == 0;
+  }
+  ~Attribute() {
+    if (set_) run_line("chattr -" + flag_ + " " + fixture::quoted(path_), "/");
+  }
+  Attribute(const Attribute&) = delete;
+  Attribute& operator=(const Attribute&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  std::string path_, flag_;
+  bool set_;
+};
+
+// An immutable or append-only target, or a directory that is, cannot take the plot's
+// rename: found before anything is read or printed, and named for what it is.
+TEST(PlotFile, AnImmutableOrAppendOnlyTargetIsFoundBeforeAnythingIsPrinted) {
+  struct Case {
+    const char* name;
+    bool on_directory;
+    const char* flag;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"ImmutableTarget", false, "i", "is immutable; cannot replace it with the plot"},
+      {"AppendOnlyTarget", false, "a", "is append-only; cannot replace it with the plot"},
+      {"AppendOnlyDirectory", true, "a", "is in an append-only directory; cannot rename the plot into place"},
+      {"ImmutableDirectory", true, "i", "cannot create: Operation not permitted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::TempDir dir;
+    std::vector<Record> data(30'000, Record{1, 1.5});  // past the output held back
+    fixture::write_records(dir.file("data.dta"), data);
+    fixture::write_bytes(dir.file("plot.svg"), {'o', 'l', 'd'});
+    const Attribute attribute(c.on_directory ? dir.path().string() : dir.file("plot.svg"), c.flag);
+    if (!attribute.set()) GTEST_SKIP() << "chattr cannot set attributes on this file system";
+    const auto r = run_line(dtaview_line({"--svg", "plot.svg", "data.dta"}), dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("dtaview: plot.svg: ") + c.message + "\n");
+    EXPECT_EQ(fixture::read_text(dir.file("plot.svg")), "old");
+    EXPECT_EQ(fixture::names_in(dir.path().string()), (Names{"data.dta", "plot.svg"}));
+  }
+}
+
+// A rename refused once the output is out (an attribute set meanwhile, or a system that
+// does not tell them) says that the rename failed, and leaves the old plot as it was.
+TEST(PlotFile, ARefusedRenameIsNamedAsSuch) {
+  ASSERT_STRNE(fixture::Strace, "") << "strace" << fixture::MissingTool;
+  fixture::TempDir dir;
+  write_sample(dir.file("data.dta"));
+  fixture::write_bytes(dir.file("plot.svg"), {'o', 'l', 'd'});
+  const auto r = run_line(fixture::traced("-o /dev/null -e inject=rename,renameat,renameat2:error=EPERM") +
+                              dtaview_line({"--svg", "plot.svg", "data.dta"}),
+                          dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, format_table(make_sample(1).records));
+  EXPECT_EQ(r.err, "dtaview: plot.svg: cannot rename the plot into place: Operation not permitted\n");
+  EXPECT_EQ(fixture::read_text(dir.file("plot.svg")), "old");
+  EXPECT_EQ(fixture::names_in(dir.path().string()), (Names{"data.dta", "plot.svg"}));
+}
+
+// A plot name that does not say SVG is written all the same, with a warning; the case of
+// the suffix does not matter, and a refused target gets its refusal alone.
+TEST(PlotFile, ANameNotEndingInSvgGetsAWarning) {
+  struct Case {
+    const char* name;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"plot.png", "dtaview: warning: plot.png: the plot is SVG, but the name does not end in .svg\n"},
+      {"plot", "dtaview: warning: plot: the plot is SVG, but the name does not end in .svg\n"},
+      {".svg", "dtaview: warning: .svg: the plot is SVG, but the name does not end in .svg\n"},
+      {"PLOT.SVG", ""},
+      {"plot.Svg", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::TempDir dir;
+    write_sample(dir.file("data.dta"));
+    const auto r = run_line(dtaview_line({"--svg", c.name, "data.dta"}), dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, format_table(make_sample(1).records));
+    EXPECT_EQ(fixture::read_text(dir.file(c.name)), clean_plot("data.dta"));
+  }
+  fixture::TempDir dir;
+  write_sample(dir.file("data.dta"));
+  fs::create_directory(dir.file("plot.png"));
+  const auto r = run_line(dtaview_line({"--svg", "plot.png", "data.dta"}), dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "dtaview: plot.png: is a directory; not replacing it with the plot\n");
 }
 
 }  // namespace

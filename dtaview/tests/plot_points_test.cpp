@@ -51,26 +51,25 @@ TEST(PlotPoints, KeepsEveryRecordInOrderUpToTheCap) {
   EXPECT_EQ(points.extent().count, records.size());
 }
 
-// The promise to the user: a bounded number of points, the extremes drawn exactly, and
-// every record under 3.5 pixels across and up from the centre of a drawn point.
-TEST(PlotPoints, ThinsAHugeCloudWithoutLosingAnyPartOfIt) {
-  const std::vector<Record> records = growing_cloud(1'000'000, 2);
-  PlotPoints points;
-  for (const Record& r : records) points.add(r);
-  ASSERT_TRUE(points.thinned());
-  const std::vector<Record> drawn = points.drawn();
-  EXPECT_LE(drawn.size(), PlotPoints::Plot.cap + 4);
-
-  const Extent& e = points.extent();
-  EXPECT_EQ(e.count, records.size());
-  for (const auto& [value, is_x] : {std::pair{e.x_lo, true}, {e.x_hi, true}, {e.y_lo, false}, {e.y_hi, false}}) {
-    bool found = false;
-    for (const Record& d : drawn) found = found || (is_x ? d.x : d.y) == value;
-    EXPECT_TRUE(found) << "extreme " << value << " not drawn";
+// Records on one axis at zero first, then spread along the other: the axis had no scale
+// when the grid was first laid. The diagonal below the column of n records at x = 0 is
+// the part that went missing (y_axis swaps the roles).
+std::vector<Record> zero_axis_first(bool y_axis) {
+  constexpr std::size_t n = std::size_t{1} << 17;
+  std::vector<Record> records;
+  for (std::size_t i = 0; i < n; ++i) records.push_back({0, static_cast<double>(i) / n});
+  for (std::size_t i = 0; i < n; ++i) records.push_back({0.5 * static_cast<double>(i + 1) / n, static_cast<double>(i) / n});
+  if (y_axis) {
+    for (Record& r : records) std::swap(r.x, r.y);
   }
+  return records;
+}
 
+// The records drawn farther than 3.5 pixels across or up from every drawn point.
+std::size_t strays(const std::vector<Record>& records, const PlotPoints& points) {
+  const std::vector<Record> drawn = points.drawn();
   // Drawn points in buckets of 4 pixels; a record's neighbours lie in the 3 x 3 around it.
-  const PlotFrame f = plan_plot(e);
+  const PlotFrame f = plan_plot(points.extent());
   const auto pixel = [&](const Record& r) {
     return std::pair{f.left + axis_fraction(r.x, f.x) * (f.right - f.left),
                      f.bottom - axis_fraction(r.y, f.y) * (f.bottom - f.top)};
@@ -98,7 +97,38 @@ TEST(PlotPoints, ThinsAHugeCloudWithoutLosingAnyPartOfIt) {
     }
     if (!near) ++stray;
   }
-  EXPECT_EQ(stray, 0u) << "records farther than 3.5 px from every drawn point";
+  return stray;
+}
+
+// The promise to the user: a bounded number of points, the extremes drawn exactly, and
+// every record under 3.5 pixels across and up from the centre of a drawn point.
+TEST(PlotPoints, ThinsAHugeCloudWithoutLosingAnyPartOfIt) {
+  struct Case {
+    const char* name;
+    std::vector<Record> records;
+  };
+  const Case cases[] = {
+      {"GrowingCloud", growing_cloud(1'000'000, 2)},
+      {"XAllZeroAtFirst", zero_axis_first(false)},
+      {"YAllZeroAtFirst", zero_axis_first(true)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlotPoints points;
+    for (const Record& r : c.records) points.add(r);
+    ASSERT_TRUE(points.thinned());
+    const std::vector<Record> drawn = points.drawn();
+    EXPECT_LE(drawn.size(), PlotPoints::Plot.cap + 4);
+
+    const Extent& e = points.extent();
+    EXPECT_EQ(e.count, c.records.size());
+    for (const auto& [value, is_x] : {std::pair{e.x_lo, true}, {e.x_hi, true}, {e.y_lo, false}, {e.y_hi, false}}) {
+      bool found = false;
+      for (const Record& d : drawn) found = found || (is_x ? d.x : d.y) == value;
+      EXPECT_TRUE(found) << "extreme " << value << " not drawn";
+    }
+    EXPECT_EQ(strays(c.records, points), 0u) << "records farther than 3.5 px from every drawn point";
+  }
 }
 
 // Records at the extremes are drawn exactly, though each falls in a cell already held

@@ -51,7 +51,8 @@ TEST(Process, ExitStatusAndStreams) {
   EXPECT_EQ(usage.status, 2);
   EXPECT_EQ(usage.out, "");
   EXPECT_TRUE(usage.err.ends_with("usage: dtaview [--csv] [--svg OUT.svg] [FILE]\n"
-                                  "       dtaview --seed [FILE]\n"))
+                                  "       dtaview --seed [FILE]\n"
+                                  "       dtaview --strd [FILE]\n"))
       << usage.err;
 }
 
@@ -89,7 +90,8 @@ TEST(Process, PlotsOfExtremeFilesStayInsideTheFrame) {
 TEST(Process, NamesInMessagesAreQuoted) {
   const std::string usage =
       "usage: dtaview [--csv] [--svg OUT.svg] [FILE]\n"
-      "       dtaview --seed [FILE]\n";
+      "       dtaview --seed [FILE]\n"
+      "       dtaview --strd [FILE]\n";
   struct Case {
     std::vector<std::string> args;
     std::string err;

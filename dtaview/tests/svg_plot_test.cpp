@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "src/analysis.h"
+#include "src/text_metrics.h"
 #include "tests/svg_check.h"
 #include "tests/test_files.h"
 #include "tools/sample_data.h"
@@ -194,18 +195,155 @@ TEST(RenderSvg, EveryCoordinateIsFiniteAndInsideTheFrameForExtremeFiles) {
   }
 }
 
-// Ticks a few units in the last place apart still read as different numbers.
-TEST(RenderSvg, TickLabelsStayDistinctOnANarrowAxis) {
-  const std::vector<Record> records = {{100, 1}, {std::nextafter(100.0, 200.0), 1}};
-  const std::string svg = render_svg(records, "narrow.dta");
-  std::vector<std::string> labels;
-  for (std::size_t at = svg.find("text-anchor=\"middle\">"); at != std::string::npos;
-       at = svg.find("text-anchor=\"middle\">", at + 1)) {
-    const std::size_t start = svg.find('>', at) + 1;
-    labels.push_back(svg.substr(start, svg.find('<', start) - start));
+std::vector<std::string> labels(const Axis& a) {
+  std::vector<std::string> out;
+  for (const Tick& t : a.ticks) out.push_back(t.label);
+  return out;
+}
+
+// A table of ranges, each laid out as a person would read it: exact labels and notes,
+// no text over another or off the canvas, round steps.
+struct RangeCase {
+  const char* name;
+  std::vector<Record> records;
+  std::vector<std::string> x_labels;
+  std::string x_note;
+  std::string y_note;
+};
+
+std::vector<Record> line(double x0, double dx, double y0, double dy, int n) {
+  std::vector<Record> r;
+  for (int k = 0; k < n; ++k) r.push_back({x0 + dx * k, y0 + dy * k});
+  return r;
+}
+
+const std::string Minus = "\xE2\x88\x92";
+
+TEST(PlanPlot, LaysOutTheAxesAtAnyRange) {
+  const double big = std::numeric_limits<double>::max();
+  const std::vector<RangeCase> cases = {
+      {"the sample", make_sample(1).records,
+       {Minus + "10", Minus + "8", Minus + "6", Minus + "4", Minus + "2", "0", "2", "4", "6", "8", "10"}, "", ""},
+      // y reaches the band, model(1e-300) = 1e-299.
+      {"tiny", {{1e-300, 2e-300}, {3e-300, 1e-300}},
+       {"1.0", "1.2", "1.4", "1.6", "1.8", "2.0", "2.2", "2.4", "2.6", "2.8", "3.0"},
+       "\xC3\x97" "10\xE2\x81\xBB\xC2\xB3\xE2\x81\xB0\xE2\x81\xB0", "\xC3\x97" "10\xE2\x81\xBB\xC2\xB2\xE2\x81\xB9\xE2\x81\xB9"},
+      {"huge", {{-1.7e308, 1.7e308}, {1.7e308, -1.7e308}, {0, 0}},
+       {Minus + "1.5", Minus + "1.0", Minus + "0.5", "0.0", "0.5", "1.0", "1.5"},
+       "\xC3\x97" "10\xC2\xB3\xE2\x81\xB0\xE2\x81\xB8", "\xC3\x97" "10\xC2\xB3\xE2\x81\xB0\xE2\x81\xB8"},
+      {"subnormal", {{1e-310, 2e-310}, {3e-310, 1e-310}},
+       {"1.0", "1.2", "1.4", "1.6", "1.8", "2.0", "2.2", "2.4", "2.6", "2.8", "3.0"},
+       "\xC3\x97" "10\xE2\x81\xBB\xC2\xB3\xC2\xB9\xE2\x81\xB0", "\xC3\x97" "10\xE2\x81\xBB\xC2\xB3\xE2\x81\xB0\xE2\x81\xB9"},
+      {"offset", line(1234567, 0.05, 1.5, 0.001, 41),
+       {"7.0", "7.2", "7.4", "7.6", "7.8", "8.0", "8.2", "8.4", "8.6", "8.8", "9.0"}, "+1234560", ""},
+      {"negative offset", line(-1234567, -0.05, -1.5, -0.001, 41),
+       {"1.0", "1.2", "1.4", "1.6", "1.8", "2.0", "2.2", "2.4", "2.6", "2.8", "3.0"}, Minus + "1234570", ""},
+      {"negative only", line(-9, 0.2, -1.4, -0.001, 41),
+       {Minus + "9", Minus + "8", Minus + "7", Minus + "6", Minus + "5", Minus + "4", Minus + "3", Minus + "2", Minus + "1"},
+       "", ""},
+      {"one point", {{2.5, 1.4}},
+       {"2.25", "2.30", "2.35", "2.40", "2.45", "2.50", "2.55", "2.60", "2.65", "2.70", "2.75"}, "", ""},
+      {"equal values", std::vector<Record>(5, Record{3, 3}), {"2.7", "2.8", "2.9", "3.0", "3.1", "3.2", "3.3"}, "", ""},
+      {"the largest doubles", {{big, 1}, {std::nextafter(big, 0.0), 1}}, {"4", "5"},
+       "\xC3\x97" "10\xC2\xB2\xE2\x81\xB9\xC2\xB3 +1.79769313486231\xC3\x97" "10\xC2\xB3\xE2\x81\xB0\xE2\x81\xB8", ""},
+      // Eight characters a label at 0.00005: too wide for eleven ticks, so six.
+      {"crowded labels", {{-0.0015, 1}, {-0.001, 1.2}},
+       {Minus + "0.0015", Minus + "0.0014", Minus + "0.0013", Minus + "0.0012", Minus + "0.0011", Minus + "0.0010"},
+       "", ""},
+      {"a few units in the last place", {{100, 1}, {std::nextafter(100.0, 200.0), 1}}, {"0", "1"},
+       "\xC3\x97" "10\xE2\x81\xBB\xC2\xB9\xC2\xB3 +100", ""},
+  };
+  for (const RangeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PlotFrame f = plan_plot(c.records);
+    EXPECT_EQ(labels(f.x), c.x_labels);
+    EXPECT_EQ(f.x.note, c.x_note);
+    EXPECT_EQ(f.y.note, c.y_note);
+    EXPECT_EQ(check::axes(f), "");
+    const std::string svg = render_svg(c.records, "range.dta");
+    EXPECT_EQ(check::layout(svg, f), "");
+    EXPECT_EQ(check::coordinates(svg, f), "");
   }
-  ASSERT_GE(labels.size(), 2u);
-  for (std::size_t i = 1; i < labels.size(); ++i) EXPECT_NE(labels[i], labels[i - 1]) << labels[i];
+}
+
+// y labels of six characters and more widen the left margin, to a whole pixel: a point
+// at the left end is printed on the axis, not rounded off it.
+TEST(PlanPlot, WidensTheLeftMarginForWideYLabels) {
+  const std::vector<Record> records = {{-0.0015, 1e-300}, {-0.001, 0}};
+  const PlotFrame f = plan_plot(records);
+  EXPECT_GT(f.left, 90);
+  EXPECT_EQ(f.left, std::floor(f.left));
+  const std::string svg = render_svg(records, "wide.dta");
+  EXPECT_EQ(check::coordinates(svg, f), "");
+  EXPECT_EQ(check::layout(svg, f), "");
+}
+
+TEST(RenderSvg, EveryTextFitsForExtremeFiles) {
+  for (const auto& records : extreme_files()) {
+    const PlotFrame f = plan_plot(records);
+    const std::string svg = render_svg(records, "extreme.dta");
+    EXPECT_EQ(check::layout(svg, f), "") << records[0].x << ", " << records[0].y;
+    EXPECT_EQ(check::axes(f), "") << records[0].x << ", " << records[0].y;
+  }
+}
+
+TEST(RenderSvg, ShortensALongTitleInTheMiddle) {
+  std::string name = "/srv/data/";
+  for (int i = 0; i < 40; ++i) name += "caf\xC3\xA9-\xE6\x97\xA5/";
+  name += "TEST.DTA";
+  const std::vector<Record> records = {{1, 1.5}, {2, 1.53}};
+  const PlotTitle title = plot_title(name, 2);
+  const std::string suffix = " \xE2\x80\x94 2 records against the model arctan(x / 0.1)";
+  EXPECT_EQ(title.full, name + suffix);
+  EXPECT_EQ(title.font_size, 13);
+  EXPECT_TRUE(title.shown.starts_with("/srv/data/caf\xC3\xA9")) << title.shown;
+  EXPECT_NE(title.shown.find("\xE2\x80\xA6"), std::string::npos) << title.shown;
+  EXPECT_TRUE(title.shown.ends_with("TEST.DTA" + suffix)) << title.shown;
+  EXPECT_LE(text_width(title.shown, 13, FontWeight::bold), 800 - 8);
+  // The document's title keeps the whole name.
+  EXPECT_NE(render_svg(records, name).find("<title>" + name + suffix + "</title>"), std::string::npos);
+  EXPECT_EQ(check::layout(render_svg(records, name), plan_plot(records)), "");
+  // Cut anywhere from one character to the whole name: only whole characters go.
+  for (std::size_t length = 60; length < name.size(); length += 7) {
+    const std::string svg = render_svg(records, name.substr(0, length));
+    EXPECT_EQ(check::layout(svg, plan_plot(records)), "") << length;
+  }
+  const PlotTitle plain = plot_title("TEST.DTA", 41);
+  EXPECT_EQ(plain.shown, "TEST.DTA \xE2\x80\x94 41 records against the model arctan(x / 0.1)");
+  EXPECT_EQ(plain.font_size, 17);
+  // A name of some 30 characters is set smaller, whole.
+  const PlotTitle smaller = plot_title("/tmp/dtaview-test-MWMWMW/good.dta", 2);
+  EXPECT_EQ(smaller.shown, smaller.full);
+  EXPECT_LT(smaller.font_size, 17);
+}
+
+// The width estimate holds for the renderer: no ink right of the estimated end.
+TEST(TextMetrics, NoGlyphReachesPastItsEstimatedWidth) {
+  const struct {
+    std::string text;
+    double size;
+    FontWeight weight;
+  } lines[] = {
+      {Minus + "0123456789.+\xC3\x97" "10\xE2\x81\xBB\xE2\x81\xB0\xC2\xB9\xC2\xB2\xC2\xB3\xE2\x81\xB4\xE2\x81\xB5\xE2\x81\xB6\xE2\x81\xB7\xE2\x81\xB8\xE2\x81\xB9",
+       13, FontWeight::normal},
+      {"WMmw@%#QOGD records (x, y) thinned", 13, FontWeight::normal},
+      {"WMmw@%#QOGD \xE2\x80\x94\xE2\x80\xA6 records against the model", 17, FontWeight::bold},
+  };
+  for (const auto& l : lines) {
+    const double w = text_width(l.text, l.size, l.weight);
+    const std::string svg =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" "
+        "height=\"60\"><rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/><text x=\"10\" y=\"40\" "
+        "font-family=\"DejaVu Sans, Arial, Helvetica, sans-serif\" font-size=\"" + std::to_string(l.size) + "\"" +
+        (l.weight == FontWeight::bold ? " font-weight=\"bold\"" : "") + ">" + l.text + "</text></svg>\n";
+    Image image;
+    ASSERT_NO_FATAL_FAILURE(render(svg, image));
+    const int end = static_cast<int>(std::ceil(10 + w)) + 1;
+    EXPECT_TRUE(has_dark_pixel(image, 10, 0, 40, 60)) << "nothing drawn: " << l.text;
+    EXPECT_FALSE(has_dark_pixel(image, end, 0, 800, 60)) << "ink past " << end << ": " << l.text;
+    EXPECT_FALSE(has_dark_pixel(image, 0, 0, 800, static_cast<int>(40 - FontAscent * l.size) - 1)) << l.text;
+    EXPECT_FALSE(has_dark_pixel(image, 0, static_cast<int>(std::ceil(40 + FontDescent * l.size)) + 1, 800, 60)) << l.text;
+  }
 }
 
 TEST(RenderSvg, StaysFiniteAtTheEndsOfTheDoubles) {

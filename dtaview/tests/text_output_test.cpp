@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -102,6 +103,61 @@ TEST(Scientific, IsTheTextOfPrintfsPercentPoint14E) {
     std::snprintf(expected, sizeof expected, "%.14E", v);
     if (scientific(v) != expected && ++differ <= 5) {
       ADD_FAILURE() << std::hexfloat << v << ": " << scientific(v) << " against " << expected;
+    }
+  }
+  EXPECT_EQ(differ, 0u);
+}
+
+// What put_scientific wrote before it had a path of its own: to_chars at 14 digits
+// after the point, in upper case.
+std::string to_chars_scientific(double v) {
+  char text[64];
+  char* end = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific, 14).ptr;
+  for (char* c = text; c != end; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+  return std::string(text, end);
+}
+
+// The table's numbers from 1e-8 to 1e15 take an exact integer path of their own; it
+// must give to_chars's text everywhere: both ends of that range and the powers of ten
+// inside it with their neighbours, values that round up to the next power of ten,
+// every exact tie at the sixteenth digit that the doubles hold (M / 2^j whose decimal
+// form ends there in a 5) with its neighbours, and random values spread over the range
+// (and a decade either side).
+TEST(Scientific, TheExactPathIsTheTextOfToChars) {
+  using fixture::from_bits;
+  std::vector<double> values;
+  const auto with_neighbours = [&](double v) {
+    double below = v, above = v;
+    for (int i = 0; i < 3; ++i) {
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, 2 * v);
+      values.insert(values.end(), {below, above, -below, -above});
+    }
+    values.insert(values.end(), {v, -v});
+  };
+  for (int n = -10; n <= 16; ++n) with_neighbours(std::stod("1e" + std::to_string(n)));
+  for (int n = -9; n <= 15; ++n) with_neighbours(std::stod("9.999999999999995e" + std::to_string(n)));
+  std::mt19937_64 engine(20261226);
+  // Ties: N = M * 5^j, sixteen digits, ending in 5 (M odd), is v = M / 2^j times 10^(15 - j).
+  for (int j = 1; j <= 23; ++j) {
+    const double five_j = std::pow(5.0, j);
+    const auto low = static_cast<std::uint64_t>(std::ceil(1e15 / five_j)), high = static_cast<std::uint64_t>(1e16 / five_j);
+    if (low >= high) continue;
+    for (int i = 0; i < 20'000; ++i) {
+      const std::uint64_t m = (low + engine() % (high - low)) | 1;
+      if (m >= (std::uint64_t{1} << 53)) continue;
+      with_neighbours(std::ldexp(static_cast<double>(m), -j));
+    }
+  }
+  std::uniform_real_distribution<double> decades(-9, 16);
+  for (int i = 0; i < 1'000'000; ++i) values.push_back((i % 2 ? 1 : -1) * std::pow(10.0, decades(engine)));
+  for (int i = 0; i < 200'000; ++i) values.push_back(from_bits(engine()));
+
+  std::size_t differ = 0;
+  for (const double v : values) {
+    if (std::isnan(v)) continue;
+    if (scientific(v) != to_chars_scientific(v) && ++differ <= 5) {
+      ADD_FAILURE() << std::hexfloat << v << ": " << scientific(v) << " against " << to_chars_scientific(v);
     }
   }
   EXPECT_EQ(differ, 0u);

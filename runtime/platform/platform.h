@@ -56,7 +56,20 @@ CallResult Write(int handle, const void* bytes, size_t count);
 // closed, and never refers to what a standard handle names; where no other handle is
 // left (the descriptor limit) the call fails as too many open files, with nothing of an
 // existing file changed.
+// On POSIX two more rules hold, each decided on what is actually opened (a name changed
+// while it is looked at is looked at again, a few times at most):
+// - a FIFO is opened for writing only, so the bytes go to a reader: the call waits until
+//   one comes (a signal ends the wait as Interrupted);
+// - a symbolic link in a sticky, world-writable directory is followed only when it
+//   belongs to the effective user or to the directory's owner; any other link there
+//   fails the call as access denied, with nothing created or opened through it.
 CallResult OpenFile(const char* name);
+// Waits until the process holds an exclusive lock on the file open on `handle`, held
+// until the handle is closed: runs that write the same file take their turns. On POSIX a
+// whole-file flock(2), whatever the file is; on Windows a lock of every byte, for a disk
+// file only. A signal (on Windows a break or a request) ends the wait as Interrupted.
+// Where the file system keeps no locks the call succeeds without one.
+CallResult LockFile(int handle);
 // Cuts the regular file open on `handle` to length 0. Anything else (a character device,
 // a FIFO) is left as it is and the call succeeds, as creating over it would.
 CallResult TruncateFile(int handle);
@@ -87,6 +100,10 @@ using ArithmeticFaultHandler = void (*)(const ArithmeticFault& fault);
 // faults' (broken pipes and file size limits stay ignored until the process ends) and is
 // harmless when nothing was installed. A break or a request that was ignored when the
 // process started stays ignored.
+// RestoreHandlers is the last step before the process ends (Exit, EndAsRequested): from
+// it on a break or a request changes nothing (on POSIX their signals are blocked first
+// and stay blocked; on Windows the console handler stays, recording and no longer
+// consulted).
 void InstallHandlers(ArithmeticFaultHandler onArithmeticFault);
 void RestoreHandlers();
 // True once per user break (the break key: SIGINT; on Windows Ctrl+C or Ctrl+Break) since
@@ -95,7 +112,8 @@ void RestoreHandlers();
 bool TakeUserBreak();
 // True once per termination request since the last call: another process asked the
 // process to end (SIGTERM, SIGHUP, or an arithmetic-fault signal that no instruction
-// raised but a process sent; on Windows the console's close, logoff or shutdown event).
+// raised: a process or the kernel sent it; on Windows the console's close, logoff or
+// shutdown event).
 // Async-signal-safe to consult. After the first request a second one ends the process at
 // once, as it would without a handler (a sent arithmetic fault excepted: real faults
 // still need the handler).

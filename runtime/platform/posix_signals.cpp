@@ -1,5 +1,5 @@
-// Signals: user break (SIGINT), termination requests (SIGTERM, SIGHUP, and SIGFPE when a
-// process sent it), arithmetic faults (SIGFPE from an instruction), broken pipes
+// Signals: user break (SIGINT), termination requests (SIGTERM, SIGHUP, and SIGFPE when no
+// instruction raised it), arithmetic faults (SIGFPE from an instruction), broken pipes
 // (SIGPIPE) and file size limits (SIGXFSZ).
 //
 // The break and request handlers only record the event and give their signals back the
@@ -95,12 +95,24 @@ void OnArithmeticFault(int, siginfo_t* info, void* context) {
   FaultHandler(fault);
 }
 
-// SIGFPE from an instruction carries one of the FPE_ codes (above zero); one sent by a
-// process (kill, sigqueue, tgkill) carries a code at or below zero and is no fault: the
-// program was asked to end, and that waits for the next system call like any request.
-// Where SIGFPE was ignored at start a sent one stays ignored.
+// Whether a SIGFPE came from an instruction of the process: then, and only then, it
+// carries one of the FPE_ codes, FPE_INTDIV (1) to FPE_CONDTRAP (15; the numbers between
+// FPE_FLTSUB and FPE_FLTUNK belong to some processors). A process that sends it (kill,
+// sigqueue, tgkill) leaves a code at or below zero (SI_USER, SI_QUEUE, SI_TKILL, ...),
+// and the kernel sending it for a reason of its own, or for a tracer, leaves SI_KERNEL.
+constexpr bool RaisedByAnInstruction(int code) {
+  constexpr int LastFaultCode = 15;
+  return code >= FPE_INTDIV && code <= LastFaultCode;
+}
+static_assert(!RaisedByAnInstruction(SI_KERNEL) && !RaisedByAnInstruction(SI_USER) &&
+              !RaisedByAnInstruction(SI_QUEUE) && !RaisedByAnInstruction(SI_TKILL));
+static_assert(RaisedByAnInstruction(FPE_FLTINV) && RaisedByAnInstruction(FPE_FLTUNK));
+
+// A SIGFPE that no instruction raised is no fault: the program was asked to end, and
+// that waits for the next system call like any request. Where SIGFPE was ignored at
+// start such a one stays ignored.
 void OnArithmeticSignal(int number, siginfo_t* info, void* context) {
-  if (info->si_code <= 0) {
+  if (!RaisedByAnInstruction(info->si_code)) {
     if (Saved.arithmetic.sa_handler != SIG_IGN) RecordRequest(number);
     return;
   }
@@ -155,14 +167,19 @@ void InstallHandlers(ArithmeticFaultHandler onArithmeticFault) {
   Saved.installed = true;
 }
 
-// SIGINT, the requests and SIGFPE get back what they had at start, before the message:
-// a break or request that arrives now does what it would have done without the program's
-// handlers (ends the process, or nothing where it was ignored). SIGPIPE and SIGXFSZ stay
-// ignored until the exit, because the message is written after this: with SIGPIPE
-// restored, a message meeting a pipe whose reader has gone would kill the process, and
-// the parent would see a death by SIGPIPE instead of the run's status (29, or the error
-// the run is ending with); SIGXFSZ would do the same to a message past a file size limit.
+// SIGINT, the requests and SIGFPE get back what they had at start, but blocked first and
+// never unblocked again: the process ends right after this, and a break or a request
+// that arrives from here on stays pending until it has gone, so it cannot end a run that
+// has already ended (EndAsRequested unblocks the one signal it raises). SIGPIPE and
+// SIGXFSZ are not put back: nothing is written after this, and the process ends as it
+// ran, with both ignored.
 void RestoreHandlers() {
+  sigset_t held;
+  sigemptyset(&held);
+  sigaddset(&held, SIGINT);
+  sigaddset(&held, SIGFPE);
+  for (int number : RequestSignals) sigaddset(&held, number);
+  sigprocmask(SIG_BLOCK, &held, nullptr);
   if (!Saved.installed) return;
   Saved.installed = false;
   sigaction(SIGINT, &Saved.interrupt, nullptr);

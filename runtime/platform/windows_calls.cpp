@@ -21,6 +21,7 @@ constexpr int StandardHandleCount = 3;
 // The program has one file open at a time; a few more slots cost nothing.
 constexpr int FileSlotCount = 8;
 HANDLE OpenFiles[FileSlotCount];
+bool Locked[FileSlotCount]; // LockFile holds every byte of that slot's file
 
 CallResult Succeeded(long value) { return CallResult{value, OsError::None}; }
 CallResult Failed(DWORD error) { return CallResult{-1, static_cast<OsError>(error)}; }
@@ -121,6 +122,32 @@ CallResult OpenFile(const char* name) {
   return Succeeded(StandardHandleCount + slot);
 }
 
+// A share mode that keeps other writers out would fail the second run at once; a byte
+// range lock lets it wait. The lock covers every byte there can be, beyond the end
+// included, and is tried a millisecond at a time, as a write into a PIPE_NOWAIT pipe
+// waits, so that a break or a request ends the wait.
+CallResult LockFile(int handle) {
+  const HANDLE system = SystemHandle(handle);
+  const int slot = handle - StandardHandleCount;
+  if (system == nullptr || slot < 0) return Failed(ERROR_INVALID_HANDLE);
+  // Only a disk file can be locked, and only a disk file is cut.
+  if (GetFileType(system) != FILE_TYPE_DISK) return Succeeded(0);
+  const long events = ConsoleEventCount();
+  for (;;) {
+    OVERLAPPED start{};
+    if (LockFileEx(system, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &start)) {
+      Locked[slot] = true;
+      return Succeeded(0);
+    }
+    const DWORD error = GetLastError();
+    // A file system without locks: written unlocked, as it always was.
+    if (error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED) return Succeeded(0);
+    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) return Failed(error);
+    if (ConsoleEventCount() != events) return Failed(InterruptedByConsoleEvent);
+    Sleep(1);
+  }
+}
+
 CallResult TruncateFile(int handle) {
   const HANDLE system = SystemHandle(handle);
   if (system == nullptr) return Failed(ERROR_INVALID_HANDLE);
@@ -138,6 +165,13 @@ CallResult Close(int handle) {
   if (slot < 0 || slot >= FileSlotCount || OpenFiles[slot] == nullptr) return Failed(ERROR_INVALID_HANDLE);
   const HANDLE system = OpenFiles[slot];
   OpenFiles[slot] = nullptr;
+  // The system releases a closed handle's locks only in its own time: release it here,
+  // with nothing left to write.
+  if (Locked[slot]) {
+    OVERLAPPED start{};
+    UnlockFileEx(system, 0, MAXDWORD, MAXDWORD, &start);
+    Locked[slot] = false;
+  }
   return CloseHandle(system) ? Succeeded(0) : Failed(GetLastError());
 }
 

@@ -34,6 +34,7 @@ volatile LONG BreakSeen = 0;
 volatile LONG RequestPending = 0;
 volatile LONG RequestSeen = 0;
 volatile LONG EventsRecorded = 0;
+volatile LONG Ending = 0; // set by RestoreHandlers
 ArithmeticFaultHandler FaultHandler = nullptr;
 PVOID FaultHandlerHandle = nullptr;
 bool Installed = false;
@@ -45,6 +46,8 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   switch (event) {
   case CTRL_C_EVENT:
   case CTRL_BREAK_EVENT:
+    // Once the handlers are restored the process is ending: a break is taken and dropped.
+    if (InterlockedCompareExchange(&Ending, 0, 0) != 0) return TRUE;
     if (InterlockedExchange(&BreakSeen, 1) != 0) return FALSE;
     InterlockedExchange(&BreakPending, 1);
     InterlockedIncrement(&EventsRecorded);
@@ -52,6 +55,8 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   case CTRL_CLOSE_EVENT:
   case CTRL_LOGOFF_EVENT:
   case CTRL_SHUTDOWN_EVENT:
+    // Ending: the process exits while this waits.
+    if (InterlockedCompareExchange(&Ending, 0, 0) != 0) Sleep(INFINITE);
     if (InterlockedExchange(&RequestSeen, 1) != 0) return FALSE;
     InterlockedExchange(&RequestPending, 1);
     InterlockedIncrement(&EventsRecorded);
@@ -117,10 +122,14 @@ void InstallHandlers(ArithmeticFaultHandler onArithmeticFault) {
   Installed = true;
 }
 
+// The console handler stays in place: removed, it would leave a break that arrives
+// between here and the exit to the system's own handler, which ends the process with its
+// own status instead of the run's. From here it drops every break, a second one too, as
+// a blocked signal is never delivered; a request waits in it for the exit.
 void RestoreHandlers() {
+  InterlockedExchange(&Ending, 1);
   if (!Installed) return;
   Installed = false;
-  SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
   if (FaultHandlerHandle != nullptr) RemoveVectoredExceptionHandler(FaultHandlerHandle);
   FaultHandlerHandle = nullptr;
 }

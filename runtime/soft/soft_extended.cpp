@@ -9,8 +9,10 @@
 namespace soft {
 namespace {
 
-uint16_t Control = x87::MaskedControl;
-uint16_t Status = 0;
+// Each thread has a unit of its own, as each has its own x87 registers, so threads can
+// compute at once (dtaview formats rows on several).
+thread_local uint16_t Control = x87::MaskedControl;
+thread_local uint16_t Status = 0;
 SoftUnitTrap TrapHandler = nullptr;
 
 using x87::IntegerBit;

@@ -7,20 +7,39 @@
 #   gendata at the 114 clock readings of clock_readings.sh (GENDATA_CLOCK), then its
 #   failures: no floating-point unit (87=N), 87=y, a TEST.DTA that is a directory, a
 #   clock setting that is not a reading, standard output on a full device;
-#   dtaview's table, CSV and plot of two gendata files and of the edge-case files that
-#   EDGE_FILES writes, and its refusals.
+#   dtaview's table, CSV, plot and --strd of two gendata files and of the edge-case files
+#   that EDGE_FILES writes, and its refusals; --strd of every 16th clock reading.
+#
+# PART picks the cases, so that one target's comparison can run as several tests at once:
+#   readings/K/N  the clock readings whose place in the list is K modulo N (K = 0 .. N-1)
+#   failures      gendata's failures
+#   dtaview/MODE  dtaview's cases in one mode: table, csv, svg or strd
+#   all           every case
 #
 # Stops at the first case that differs and shows both sides.
 #
-# usage: compare.sh TARGET NATIVE_GENDATA NATIVE_DTAVIEW EDGE_FILES CROSS_GENDATA CROSS_DTAVIEW -- RUNNER...
+# usage: compare.sh TARGET PART NATIVE_GENDATA NATIVE_DTAVIEW EDGE_FILES CROSS_GENDATA CROSS_DTAVIEW -- RUNNER...
 set -eu
 
-if [ $# -lt 8 ] || [ "$7" != -- ]; then
-  echo "usage: $0 TARGET NATIVE_GENDATA NATIVE_DTAVIEW EDGE_FILES CROSS_GENDATA CROSS_DTAVIEW -- RUNNER..." >&2
+usage="usage: $0 TARGET PART NATIVE_GENDATA NATIVE_DTAVIEW EDGE_FILES CROSS_GENDATA CROSS_DTAVIEW -- RUNNER..."
+if [ $# -lt 9 ] || [ "$8" != -- ]; then
+  echo "$usage" >&2
   exit 2
 fi
-target=$1 native_gendata=$2 native_dtaview=$3 edge_files=$4 cross_gendata=$5 cross_dtaview=$6
-shift 7
+target=$1 part=$2 native_gendata=$3 native_dtaview=$4 edge_files=$5 cross_gendata=$6 cross_dtaview=$7
+shift 8
+share=0 shares=0 modes=
+case $part in
+readings/*/*)
+  share=${part#readings/} shares=${share#*/} share=${share%/*}
+  case "$share$shares" in *[!0-9]* | '') echo "$usage (PART $part)" >&2; exit 2 ;; esac
+  [ "$share" -lt "$shares" ] || { echo "$usage (PART $part: K must be below N)" >&2; exit 2; }
+  ;;
+failures) ;;
+dtaview/table | dtaview/csv | dtaview/svg | dtaview/strd) modes=${part#dtaview/} ;;
+all) share=0 shares=1 modes="table csv svg strd" ;;
+*) echo "$usage (PART $part)" >&2; exit 2 ;;
+esac
 for f in "$native_gendata" "$native_dtaview" "$edge_files" "$cross_gendata" "$cross_dtaview"; do
   if [ ! -f "$f" ]; then
     echo "cross $target: $f is missing (is the $target preset built?)" >&2
@@ -98,8 +117,11 @@ total=$(wc -l <"$work/readings")
 
 case_stdout=
 n=0
+compared=0
 while read -r reading; do
   n=$((n + 1))
+  [ "$shares" -gt 0 ] && [ $((n % shares)) = "$share" ] || continue
+  compared=$((compared + 1))
   case_env="GENDATA_CLOCK=$reading"
   compare_case "GENDATA_CLOCK=$reading (reading $n of $total)" : "$native_gendata" "$cross_gendata"
   # A native run that fails compares nothing: both sides could fail alike.
@@ -112,24 +134,28 @@ done <"$work/readings"
 expect_status() {
   [ "$(cat "$work/native.status")" = "$1" ] || fail "the native run ended with $(cat "$work/native.status"), not $1" native.out native.err
 }
-case_env="87=N GENDATA_CLOCK=12:34:56.78"
-compare_case "87=N" : "$native_gendata" "$cross_gendata"
-expect_status 255
-case_env="87=y GENDATA_CLOCK=12:34:56.78"
-compare_case "87=y" : "$native_gendata" "$cross_gendata"
-expect_status 0
-case_env="GENDATA_CLOCK=12:34:56.78"
-compare_case "TEST.DTA is a directory" "mkdir TEST.DTA" "$native_gendata" "$cross_gendata"
-expect_status 5
-case_env="GENDATA_CLOCK=12:34:56"
-compare_case "GENDATA_CLOCK=12:34:56" : "$native_gendata" "$cross_gendata"
-expect_status 254
-case_env="GENDATA_CLOCK=12:34:56.78"
-case_stdout=/dev/full
-compare_case "standard output on /dev/full" : "$native_gendata" "$cross_gendata"
-expect_status 101
-case_stdout=
-gendata_cases=$((gendata_cases + 5))
+case $part in
+failures | all)
+  case_env="87=N GENDATA_CLOCK=12:34:56.78"
+  compare_case "87=N" : "$native_gendata" "$cross_gendata"
+  expect_status 255
+  case_env="87=y GENDATA_CLOCK=12:34:56.78"
+  compare_case "87=y" : "$native_gendata" "$cross_gendata"
+  expect_status 0
+  case_env="GENDATA_CLOCK=12:34:56.78"
+  compare_case "TEST.DTA is a directory" "mkdir TEST.DTA" "$native_gendata" "$cross_gendata"
+  expect_status 5
+  case_env="GENDATA_CLOCK=12:34:56"
+  compare_case "GENDATA_CLOCK=12:34:56" : "$native_gendata" "$cross_gendata"
+  expect_status 254
+  case_env="GENDATA_CLOCK=12:34:56.78"
+  case_stdout=/dev/full
+  compare_case "standard output on /dev/full" : "$native_gendata" "$cross_gendata"
+  expect_status 101
+  case_stdout=
+  gendata_cases=$((gendata_cases + 5))
+  ;;
+esac
 
 # dtaview on the same inputs: two gendata files, then the edge cases.
 for reading in 12:34:56.78 00:00:00.00; do
@@ -137,18 +163,29 @@ for reading in 12:34:56.78 00:00:00.00; do
   (cd "$work/inputs" && env -i GENDATA_CLOCK="$reading" "$native_gendata" >/dev/null && mv TEST.DTA "$name")
 done
 case_env=
+# And for --strd alone, every 16th clock reading (its certified digits and their text).
+case " $modes " in
+*" strd "*)
+  sed -n '1~16p' "$work/readings" | while read -r reading; do
+    (cd "$work/inputs" && env -i GENDATA_CLOCK="$reading" "$native_gendata" >/dev/null &&
+      mv TEST.DTA "strd-$(echo "$reading" | tr -d :.).dta")
+  done
+  ;;
+esac
 for input in "$work"/inputs/*.dta; do
   name=$(basename "$input")
-  for mode in table csv svg; do
+  for mode in $modes; do
+    case $name in strd-[0-9]*) [ "$mode" = strd ] || continue ;; esac
     case $mode in
     table) set -- "$name" ;;
     csv) set -- --csv "$name" ;;
     svg) set -- --svg plot.svg "$name" ;;
+    strd) set -- --strd "$name" ;;
     esac
     compare_case "dtaview $* ($mode)" "cp '$input' ." "$native_dtaview" "$cross_dtaview" "$@"
     dtaview_cases=$((dtaview_cases + 1))
   done
 done
 
-echo "cross $target: identical: gendata at $total clock readings and in $((gendata_cases - total)) failure cases," \
-  "dtaview in $dtaview_cases cases (table, CSV, plot)"
+echo "cross $target ($part): identical: gendata at $compared of the $total clock readings and in" \
+  "$((gendata_cases - compared)) failure cases, dtaview in $dtaview_cases cases ($modes)"

@@ -4,6 +4,7 @@
 // files dtaview must refuse. Values are given as bit patterns, written little-endian.
 //
 // usage: edge_files DIR
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -55,6 +56,13 @@ int main(int argc, char** argv) {
   std::vector<Pair> narrow;
   for (int i = 0; i < 20; ++i) narrow.push_back({Bits(1e-7 + 1e-8 * i), Bits(123456.7 + 0.01 * i)});
 
+  // Axes whose labels need an offset (x about 1 234 567 in steps of 0.05) and a common
+  // exponent beside it (the two largest doubles), and a subnormal range.
+  std::vector<Pair> offset;
+  for (int i = 0; i < 41; ++i) offset.push_back({Bits(1234567 + 0.05 * i), Bits(1.5 + 0.001 * i)});
+  std::vector<Pair> subnormal;
+  for (int i = 0; i < 5; ++i) subnormal.push_back({Bits(1e-310 + 5e-311 * i), Bits(2e-310 - 2.5e-311 * i)});
+
   // Abscissae whose arctangent of x / 0.1 the C library (glibc 2.36) rounds differently
   // on x86-64 and on armel, armhf and mips64el, or on i386.
   std::vector<Pair> libm;
@@ -64,6 +72,16 @@ int main(int argc, char** argv) {
     libm.push_back({x, Bits(1.25)});
   }
 
+  // For --strd: a fit whose b1 lies within 10^-16 of a rounding boundary of its 11th
+  // digit (decided at a higher precision), the fewest records, and a step, which it
+  // refuses.
+  std::vector<Pair> boundary, step;
+  for (int i = -20; i <= 20; ++i) {
+    const double at = i / 2.0;
+    boundary.push_back({Bits(at), Bits(1.23456789015 * std::atan(at / 0.1))});
+    step.push_back({Bits(at), Bits(i < 0 ? -1.5 : i > 0 ? 1.5 : 0.0)});
+  }
+
   const struct {
     const char* name;
     std::vector<unsigned char> bytes;
@@ -71,6 +89,9 @@ int main(int argc, char** argv) {
       {"decades.dta", Records(decades)},
       {"narrow.dta", Records(narrow)},
       {"libm-atan.dta", Records(libm)},
+      {"offset.dta", Records(offset)},
+      {"subnormal-range.dta", Records(subnormal)},
+      {"largest.dta", Records({{0x7FEFFFFFFFFFFFFFu, Bits(1.0)}, {0x7FEFFFFFFFFFFFFEu, Bits(1.0)}})},
       {"denormal.dta", Records({{0, 1}})},                                  // (0, 5e-324)
       {"denormal-x.dta", Records({{1, Bits(1.0)}, {2, Bits(1.5)}})},        // x 5e-324 and 1e-323
       {"extremes.dta", Records({{Bits(-1.7e308), Bits(1e-300)}, {Bits(1.7e308), Bits(-1e-300)}})},
@@ -79,6 +100,9 @@ int main(int argc, char** argv) {
       {"empty.dta", {}},
       {"short.dta", std::vector<unsigned char>(15, 0)},
       {"nan.dta", Records({{Bits(1.0), Bits(1.0)}, {Bits(2.0), 0x7FF8000000000000u}})},
+      {"strd-boundary.dta", Records(boundary)},
+      {"strd-three.dta", Records({{Bits(-1.0), Bits(-0.9)}, {Bits(0.5), Bits(0.8)}, {Bits(2.0), Bits(1.4)}})},
+      {"strd-step.dta", Records(step)},
   };
   for (const auto& file : files) {
     if (!Write(dir + "/" + file.name, file.bytes)) {

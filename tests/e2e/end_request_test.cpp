@@ -6,10 +6,13 @@
 // one then ends the process at once.
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,7 +28,8 @@ constexpr int DelayedRecord = 20;
 
 // strace holds the 20th record write for 1.5 s; `signal` is sent in that window, once
 // the 19 records before it are in the file.
-RunResult RunWithSignalDuringDelayedRecord(int signal, bool ignoredAtStart, bool* sent) {
+RunResult RunWithSignalDuringDelayedRecord(int signal, bool ignoredAtStart, bool* sent,
+                                           int (*send)(pid_t, int) = kill) {
   const Sandbox sandbox;
   Invocation invocation;
   if (ignoredAtStart) invocation.ignoredSignals = {signal};
@@ -44,7 +48,7 @@ RunResult RunWithSignalDuringDelayedRecord(int signal, bool ignoredAtStart, bool
       struct stat status;
       if (children.size() == 1 && stat(dataFile.c_str(), &status) == 0 &&
           status.st_size >= static_cast<off_t>(RecordSize * (DelayedRecord - 1))) {
-        *sent = kill(children[0], signal) == 0;
+        *sent = send(children[0], signal) == 0;
         return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -114,6 +118,64 @@ INSTANTIATE_TEST_SUITE_P(
                       MidRunCase{"HangUpIgnoredAtStart", SIGHUP, true, Effect::None},
                       MidRunCase{"SentArithmeticFaultIgnoredAtStart", SIGFPE, true, Effect::None}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A SIGFPE that no instruction of the run raised ----------------------------------------
+
+// However it was sent, its code is no FPE_ code: it asks the run to end, as SIGTERM does,
+// and is never reported as an arithmetic fault.
+enum class Sender {
+  Kill,       // kill(2): SI_USER
+  Queue,      // sigqueue(3): SI_QUEUE
+  ThreadKill, // tgkill(2): SI_TKILL
+  Kernel,     // strace's injection: SI_KERNEL, at the end of the 20th record's write
+};
+
+struct SenderCase {
+  const char* name;
+  Sender sender;
+};
+
+int Queue(pid_t pid, int signal) { return sigqueue(pid, signal, sigval{}); }
+int ThreadKill(pid_t pid, int signal) { return static_cast<int>(syscall(SYS_tgkill, pid, pid, signal)); }
+
+class SentArithmeticSignal : public ::testing::TestWithParam<SenderCase> {};
+
+TEST_P(SentArithmeticSignal, EndsTheRunAsATerminationRequest) {
+  if (!HaveStrace()) return;
+  RunResult run;
+  size_t fewest = DelayedRecord - 1;
+  if (GetParam().sender == Sender::Kernel) {
+    const Sandbox sandbox;
+    Invocation invocation;
+    invocation.traceOptions = sandbox.DataFileFilter();
+    invocation.traceOptions.push_back("-e");
+    invocation.traceOptions.push_back("inject=write:signal=SIGFPE:when=" + std::to_string(DelayedRecord));
+    run = sandbox.Run(invocation);
+    fewest = DelayedRecord;
+  } else {
+    int (*const send)(pid_t, int) = GetParam().sender == Sender::Kill    ? kill
+                                    : GetParam().sender == Sender::Queue ? Queue
+                                                                         : ThreadKill;
+    bool sent = false;
+    run = RunWithSignalDuringDelayedRecord(SIGFPE, false, &sent, send);
+    ASSERT_TRUE(sent) << "the traced program was not found in time";
+  }
+  EXPECT_FALSE(run.process.exited) << "exited with " << run.process.status << ": " << run.process.output;
+  EXPECT_EQ(run.process.signal, SIGFPE);
+  EXPECT_EQ(run.process.output, ReferenceRun().process.output) << "no message";
+  ASSERT_TRUE(run.dataFile.has_value());
+  ASSERT_TRUE(ReferenceRun().dataFile.has_value());
+  EXPECT_EQ(run.dataFile->size() % RecordSize, 0u);
+  EXPECT_GE(run.dataFile->size() / RecordSize, fewest);
+  EXPECT_LE(run.dataFile->size() / RecordSize, static_cast<size_t>(DelayedRecord));
+  EXPECT_EQ(*run.dataFile, ReferenceRun().dataFile->substr(0, run.dataFile->size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Senders, SentArithmeticSignal,
+                         ::testing::Values(SenderCase{"Kill", Sender::Kill}, SenderCase{"Queue", Sender::Queue},
+                                           SenderCase{"ThreadKill", Sender::ThreadKill},
+                                           SenderCase{"Kernel", Sender::Kernel}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Device mode: a break before the first line is out -----------------------------------
 
@@ -211,6 +273,114 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileEnding,
                                            EndingCase{"Terminate", SIGTERM, 1},
                                            EndingCase{"SecondTerminate", SIGTERM, 2},
                                            EndingCase{"HangUp", SIGHUP, 1}, EndingCase{"SecondHangUp", SIGHUP, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- At the very end ------------------------------------------------------------------
+
+// The run has written everything (a normal run, or a refused create with its message)
+// and puts the handlers back: a break or a request that arrives at any of those calls is
+// held off until the process has ended, and the run ends as it was going to.
+struct LastCallsCase {
+  const char* name;
+  const char* signal; // as strace names it
+  bool refusedCreate; // the run ends with 5 and its message instead of 0
+};
+
+class SignalWhileTheHandlersGoBack : public ::testing::TestWithParam<LastCallsCase> {};
+
+// The numbers (counted from 1, as strace's when= counts) of the run's rt_sigaction calls
+// that put SIGINT, SIGHUP, SIGTERM and SIGFPE back: from the first that gives SIGINT its
+// default action again to the last call.
+std::vector<int> RestoringCalls(const std::string& trace) {
+  std::vector<int> calls;
+  std::istringstream in(trace);
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("rt_sigaction(", 0) != 0) continue;
+    ++number;
+    if (calls.empty() && line.rfind("rt_sigaction(SIGINT, {sa_handler=SIG_DFL", 0) != 0) continue;
+    calls.push_back(number);
+  }
+  return calls;
+}
+
+TEST_P(SignalWhileTheHandlersGoBack, ChangesNothing) {
+  if (!HaveStrace()) return;
+  const LastCallsCase& c = GetParam();
+  const std::string expectedOutput =
+      ReferenceRun().process.output + (c.refusedCreate ? RuntimeErrorMessage(5, 0x0002, 0x0001) : "");
+  // Every call is traced (a sanitizer adds its own); a directory in TEST.DTA's place
+  // refuses the create.
+  const auto run = [&](const std::string& action) {
+    const Sandbox sandbox;
+    if (c.refusedCreate && mkdir(sandbox.dataFilePath().c_str(), 0755) != 0) ADD_FAILURE() << "mkdir";
+    Invocation invocation;
+    invocation.traceOptions = {"-e", action};
+    return sandbox.Run(invocation);
+  };
+  const RunResult counted = run("trace=rt_sigaction");
+  ASSERT_TRUE(counted.process.exited);
+  const std::vector<int> calls = RestoringCalls(counted.trace);
+  ASSERT_GE(calls.size(), 4u) << "SIGINT, SIGHUP, SIGTERM and SIGFPE go back";
+  for (int call : calls) {
+    SCOPED_TRACE("signal at rt_sigaction call " + std::to_string(call));
+    const RunResult signalled =
+        run(std::string("inject=rt_sigaction:signal=") + c.signal + ":when=" + std::to_string(call));
+    ASSERT_TRUE(signalled.process.exited) << "killed by signal " << signalled.process.signal;
+    EXPECT_EQ(signalled.process.status, c.refusedCreate ? 5 : 0);
+    EXPECT_EQ(signalled.process.output, expectedOutput);
+    if (!c.refusedCreate) {
+      EXPECT_EQ(signalled.dataFile, ReferenceRun().dataFile);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileTheHandlersGoBack,
+                         ::testing::Values(LastCallsCase{"Break", "SIGINT", false},
+                                           LastCallsCase{"Terminate", "SIGTERM", false},
+                                           LastCallsCase{"HangUp", "SIGHUP", false},
+                                           LastCallsCase{"BreakAfterTheMessage", "SIGINT", true},
+                                           LastCallsCase{"TerminateAfterTheMessage", "SIGTERM", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The message of a run ending with an error is written while the program's handlers are
+// still in force: one break then changes nothing, the run ends with its status and the
+// whole message; a second ends the process at once, as during the write-out.
+struct MessageBreakCase {
+  const char* name;
+  const char* when; // the writes on standard output that a SIGINT arrives with
+  bool killed;
+};
+
+class BreakDuringTheMessage : public ::testing::TestWithParam<MessageBreakCase> {};
+
+TEST_P(BreakDuringTheMessage, OneChangesNothingASecondEndsTheProcess) {
+  if (!HaveStrace()) return;
+  const MessageBreakCase& c = GetParam();
+  const Sandbox sandbox;
+  Invocation invocation;
+  // Standard output is a file: the report is one write, then the message's characters
+  // one write each.
+  invocation.traceOptions = {"-P", "TEST.DTA", "-P", OutputPathPlaceholder, "-e", "inject=openat:error=EACCES",
+                             "-e", std::string("inject=write:signal=SIGINT:when=") + c.when};
+  const RunResult run = sandbox.Run(invocation);
+  const std::string message = RuntimeErrorMessage(5, 0x0002, 0x0001);
+  if (!c.killed) {
+    ASSERT_TRUE(run.process.exited) << "killed by signal " << run.process.signal;
+    EXPECT_EQ(run.process.status, 5);
+    EXPECT_EQ(run.process.output, ReferenceRun().process.output + message);
+  } else {
+    EXPECT_FALSE(run.process.exited) << "exited with " << run.process.status;
+    EXPECT_EQ(run.process.signal, SIGINT);
+    EXPECT_LT(run.process.output.size(), ReferenceRun().process.output.size() + message.size());
+    EXPECT_EQ(run.process.output, (ReferenceRun().process.output + message).substr(0, run.process.output.size()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Breaks, BreakDuringTheMessage,
+                         ::testing::Values(MessageBreakCase{"WithItsFirstCharacter", "2", false},
+                                           MessageBreakCase{"WithItsLastCharacter", "34", false},
+                                           MessageBreakCase{"TwiceDuringIt", "2..3", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -276,16 +277,40 @@ bool WaitUntilPolling(pid_t pid, int seconds) {
   });
 }
 
-bool WaitUntilNotCaught(pid_t pid, int signal, int seconds) {
-  return WaitFor(pid, seconds, [signal](const std::string& proc) {
-    std::ifstream status(proc + "/status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.rfind("SigCgt:", 0) == 0) {
-        const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
-        return (caught >> (signal - 1) & 1) == 0;
-      }
+namespace {
+
+bool Catches(const std::string& proc, int signal) {
+  std::ifstream status(proc + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) == 0) {
+      const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+      return (caught >> (signal - 1) & 1) != 0;
     }
-    return false;
+  }
+  return false;
+}
+
+} // namespace
+
+bool WaitUntilInSystemCall(pid_t pid, long number, int caughtSignal, int seconds) {
+  return WaitFor(pid, seconds, [number, caughtSignal](const std::string& proc) {
+    // "NUMBER ARGS..." while blocked in a call; "running" or -1 otherwise.
+    std::ifstream call(proc + "/syscall");
+    long current = -1;
+    if (!(call >> current) || current != number) return false;
+    return caughtSignal == 0 || Catches(proc, caughtSignal);
+  });
+}
+
+bool WaitUntilNotCaught(pid_t pid, int signal, int seconds) {
+  return WaitFor(pid, seconds, [signal](const std::string& proc) { return !Catches(proc, signal); });
+}
+
+bool WaitUntilWritten(pid_t writer, const std::string& path, const std::string& text, int seconds) {
+  return WaitFor(writer, seconds, [&path, &text](const std::string&) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return bytes.find(text) != std::string::npos;
   });
 }
 

@@ -20,10 +20,14 @@ constexpr int HeldRecord = 5; // the record write at which the run is held
 
 using Clock = std::chrono::steady_clock;
 
-// The program strace runs (its one child), or 0.
+// The program strace runs: its one child once that runs gendata (before the exec it is
+// still strace), or 0.
 pid_t TracedChild(pid_t tracer) {
   const std::vector<pid_t> children = ChildrenOf(tracer);
-  return children.size() == 1 ? children.front() : 0;
+  if (children.size() != 1) return 0;
+  std::string name;
+  std::ifstream("/proc/" + std::to_string(children.front()) + "/comm") >> name;
+  return name == "gendata" ? children.front() : 0;
 }
 
 bool Polling(pid_t pid) {
@@ -46,11 +50,11 @@ bool InMask(pid_t pid, const std::string& field, int signal) {
 // default action); the program, or 0 when it has ended or the time is up.
 pid_t WaitUntilPollingWithout(pid_t tracer, int signal, bool taken) {
   const auto deadline = Clock::now() + std::chrono::seconds(20);
-  bool seen = false;
+  pid_t seen = 0;
   while (Clock::now() < deadline) {
     const pid_t pid = TracedChild(tracer);
-    if (pid == 0 && seen) return 0; // it has ended
-    seen = seen || pid != 0;
+    if (pid == 0 && seen != 0 && kill(seen, 0) != 0) return 0; // it has ended
+    if (pid != 0) seen = pid;
     if (pid != 0 && Polling(pid) && !InMask(pid, "SigPnd", signal) && !InMask(pid, "ShdPnd", signal) &&
         !(taken && InMask(pid, "SigCgt", signal))) {
       return pid;
@@ -85,14 +89,17 @@ TEST_P(SecondSignalWhileEnding, TheFirstRequestDecides) {
   invocation.traceOptions.push_back("-e");
   invocation.traceOptions.push_back("inject=write:signal=SIGTERM:when=" + std::to_string(HeldRecord));
   bool sent = false;
+  std::string why = "no wait for room after the first request";
   const RunResult run = sandbox.Run(invocation, [&](pid_t tracer) {
     const pid_t child = WaitUntilPollingWithout(tracer, SIGTERM, true);
-    sent = child != 0 && kill(child, c.signal) == 0;
+    if (child == 0) return;
+    sent = kill(child, c.signal) == 0;
+    if (!sent) why = "the second signal could not be sent to " + std::to_string(child);
     // Taken once it is no longer pending and the write-out waits again (or the process
     // has gone, which the checks below report).
     if (sent) WaitUntilPollingWithout(tracer, c.signal, false);
   });
-  ASSERT_TRUE(sent) << "the end's write-out did not wait after the first request:\n" << run.trace;
+  ASSERT_TRUE(sent) << why << ":\n" << run.trace;
   EXPECT_FALSE(run.process.exited) << "exited with " << run.process.status;
   EXPECT_EQ(run.process.signal, SIGTERM);
   EXPECT_EQ(run.process.output, std::string(run.process.prefilled, '.') + ReferenceRun().process.output);

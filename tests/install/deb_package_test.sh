@@ -36,8 +36,9 @@ env DEBFULLNAME="Some Builder" DEBEMAIL=builder@example.org EMAIL=builder@exampl
 env DEBFULLNAME="Some Builder" DEBEMAIL=builder@example.org EMAIL=builder@example.org \
   "$cpack" --config "$work/build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log" >&2; fail "cpack failed"; }
-set -- "$work"/out/*.deb
-[ $# -eq 1 ] && [ -f "$1" ] || fail "expected one package in $work/out, found: $*"
+# The programs' package; the library's beside it are library/tests/deb_packages_test.sh's.
+set -- "$work"/out/gendata_*.deb
+[ $# -eq 1 ] && [ -f "$1" ] || fail "expected one package gendata in $work/out, found: $*"
 deb=$1
 root=$work/root
 dpkg-deb -x "$deb" "$root"
@@ -99,6 +100,13 @@ overrides=$(grep '^O: ' "$work/lintian.log" || true)
   fail "lintian overrides other than gendata's fortify functions: $overrides"
 
 "$here/check_run.sh" "$root/usr/bin/gendata" "$model" 12:34:56.78
-sh "$source/tests/cross/compare.sh" deb "$gendata" "$dtaview" "$edge_files" \
+sh "$source/tests/cross/compare.sh" deb all "$gendata" "$dtaview" "$edge_files" \
   "$root/usr/bin/gendata" "$root/usr/bin/dtaview" -- env >"$work/compare.log" 2>&1 ||
   { cat "$work/compare.log" >&2; fail "the packaged programs' bytes are not this build's"; }
+
+# The packaged dtaview has --strd (a package is built only with Boost).
+mkdir "$work/strd"
+(cd "$work/strd" && GENDATA_CLOCK=12:34:56.78 "$root/usr/bin/gendata" >/dev/null &&
+  "$root/usr/bin/dtaview" --strd TEST.DTA >strd.dat) || fail "the packaged dtaview --strd fails"
+[ "$(sed -n 41p "$work/strd/strd.dat")" = "  b1 =        2           1    9.8794023690E-01  9.2120985388E-03" ] ||
+  fail "the packaged dtaview --strd gives another line 41: $(sed -n 41p "$work/strd/strd.dat")"

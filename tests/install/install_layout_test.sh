@@ -4,10 +4,11 @@
 # share/man/man1, the README and CONTRIBUTING.md, every page and picture of docs/ (read
 # from the source folder here, so a page the install rules forget is missed), the
 # copyright and changelog.Debian in share/doc/gendata, and the package's lintian
-# override; and every Markdown link of the installed documents resolves there.
-#   install_layout_test.sh CMAKE BUILD_DIR SOURCE_DIR
+# override, and the library's files named in LIBRARY_FILES; and every Markdown link of
+# the installed documents resolves there.
+#   install_layout_test.sh CMAKE BUILD_DIR SOURCE_DIR LIBRARY_FILES
 set -eu
-cmake=$1 build=$2 source=$3
+cmake=$1 build=$2 source=$3 library_files=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "install: $*" >&2; exit 1; }
@@ -30,6 +31,7 @@ share/man/man1/dtaview.1.gz
 share/man/man1/gendata.1.gz
 LIST
   for document in $documents; do echo "share/doc/gendata/docs/$document"; done
+  grep -v '^$' "$library_files" || true
 } | LC_ALL=C sort >"$work/expected"
 (cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort) >"$work/installed"
 diff -u "$work/expected" "$work/installed" >&2 || fail "the installed files are not the expected ones"

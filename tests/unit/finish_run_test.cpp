@@ -32,7 +32,10 @@ TEST_F(FinishRunTest, EndsWithTheStatusAndTheMessageAfterTheBufferedText) {
     Write("text\r\n");
     EXPECT_EQ(ExitStatusOf([&] { FailWithRuntimeError(c.status, c.location); }), c.exit);
     EXPECT_EQ(output(), std::string("text\r\n") + c.message);
+    // The handlers go back last, once nothing is left to write: from then on a break
+    // or a request is held off until the process has ended.
     EXPECT_TRUE(platform().handlersRestored);
+    EXPECT_EQ(platform().writesAtRestore, static_cast<int>(platform().writes.size()));
   }
 }
 

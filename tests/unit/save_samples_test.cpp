@@ -111,34 +111,48 @@ TEST_F(SaveSamplesTest, EveryFailureEndsTheRunAtItsCheckAfterTheReport) {
   }
 }
 
-// The create opens without cutting, refuses standard output's own file, and only then
-// cuts; a refused create leaves no handle open.
-TEST_F(SaveSamplesTest, TheCreateCutsTheFileOnlyOnceItIsKnownUsable) {
+// The create opens without cutting, refuses standard output's own file, then takes the
+// lock and only under it cuts; a refused create leaves no handle open. A lock wait cut
+// short by a signal is waited again, or ends the run when the signal was a break.
+TEST_F(SaveSamplesTest, TheCreateCutsTheFileOnlyOnceItIsKnownUsableAndLocked) {
   struct Case {
     const char* name;
     std::deque<long> openResults;
     bool standardOutputsFile;
+    std::deque<long> lockResults;
+    bool breakWhileLocking;
     std::deque<long> truncateResults;
     int status;
+    std::vector<int> locked;
     std::vector<int> truncated;
     std::vector<int> closed;
   };
   const Case cases[] = {
-      {"usable", {}, false, {}, 0, {DataHandle}, {DataHandle}},
-      {"open refused", {-EACCES}, false, {}, 5, {}, {}},
-      {"standard output's file", {}, true, {}, 5, {}, {DataHandle}},
-      {"cut refused", {}, false, {-EPERM}, 5, {DataHandle}, {DataHandle}},
-      {"cut fails", {}, false, {-EIO}, 162, {DataHandle}, {DataHandle}},
+      {"usable", {}, false, {}, false, {}, 0, {DataHandle}, {DataHandle}, {DataHandle}},
+      {"open refused", {-EACCES}, false, {}, false, {}, 5, {}, {}, {}},
+      {"standard output's file", {}, true, {}, false, {}, 5, {}, {}, {DataHandle}},
+      {"lock wait interrupted", {}, false, {-EINTR}, false, {}, 0, {DataHandle, DataHandle}, {DataHandle}, {DataHandle}},
+      {"break during the lock wait", {}, false, {-EINTR}, true, {}, 255, {DataHandle}, {}, {}},
+      {"lock fails", {}, false, {-ENOLCK}, false, {}, 31, {DataHandle}, {}, {DataHandle}},
+      {"cut refused", {}, false, {}, false, {-EPERM}, 5, {DataHandle}, {DataHandle}, {DataHandle}},
+      {"cut fails", {}, false, {}, false, {-EIO}, 162, {DataHandle}, {DataHandle}, {DataHandle}},
   };
   for (const Case& c : cases) {
     Restart();
     platform().openResults = c.openResults;
     platform().outputFileHandle = c.standardOutputsFile ? DataHandle : -1;
+    platform().lockResults = c.lockResults;
+    platform().breakWhileLocking = c.breakWhileLocking;
     platform().truncateResults = c.truncateResults;
     EXPECT_EQ(Save(), c.status) << c.name;
+    EXPECT_EQ(platform().locked, c.locked) << c.name;
     EXPECT_EQ(platform().truncated, c.truncated) << c.name;
+    EXPECT_EQ(platform().truncatedLocked, std::vector<bool>(c.truncated.size(), true)) << c.name;
     EXPECT_EQ(platform().closed, c.closed) << c.name;
-    if (c.status != 0) {
+    if (c.status == 255) {
+      EXPECT_TRUE(file().empty()) << c.name;
+      EXPECT_EQ(output(), "report\r\n") << c.name;
+    } else if (c.status != 0) {
       EXPECT_TRUE(file().empty()) << c.name;
       EXPECT_EQ(output(), "report\r\n" + Message(c.status, "0002:0001")) << c.name;
     }

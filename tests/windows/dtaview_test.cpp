@@ -1,12 +1,15 @@
-// dtaview.exe under Wine on a file gendata.exe wrote: the same table, CSV, plot and seed
-// replay as this machine's dtaview (line ends LF on both) but for the reproduce line,
-// which is in cmd's form and is run by cmd; an existing plot replaced; and the failures
-// ending alike.
+// dtaview.exe under Wine on a file gendata.exe wrote: the same table, CSV, plot, seed
+// replay and certified reference problem (--strd) as this machine's dtaview (line ends LF
+// on both) but for --seed's reproduce line, which is in cmd's form and is run by cmd; an
+// existing plot replaced; and the failures ending alike.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -19,12 +22,12 @@ namespace {
 const std::string CmdReproduceLine = R"(cmd /c "set GENDATA_CLOCK=12:34:56.78&& gendata")";
 
 struct Views {
-  RunResult table, csv, plot, seed;
+  RunResult table, csv, plot, seed, plot_on_output, strd;
   std::string svg; // the plot file's bytes
 };
 
 // In a directory holding gendata.exe's TEST.DTA and an earlier plot.svg, `program` shows
-// the file four ways.
+// the file five ways.
 Views Show(const std::string& program) {
   const Sandbox sandbox;
   Invocation gendata;
@@ -33,9 +36,10 @@ Views Show(const std::string& program) {
   EXPECT_EQ(sandbox.Run(gendata).process.status, 0);
   e2e::WriteFile(sandbox.directory() + "/plot.svg", "an earlier plot");
   Views views;
-  RunResult* runs[4] = {&views.table, &views.csv, &views.plot, &views.seed};
-  const std::vector<std::string> arguments[4] = {{}, {"--csv"}, {"--svg", "plot.svg", "TEST.DTA"}, {"--seed"}};
-  for (int view = 0; view < 4; ++view) {
+  RunResult* runs[6] = {&views.table, &views.csv, &views.plot, &views.seed, &views.plot_on_output, &views.strd};
+  const std::vector<std::string> arguments[6] = {
+      {}, {"--csv"}, {"--svg", "plot.svg", "TEST.DTA"}, {"--seed"}, {"--svg", "-", "TEST.DTA"}, {"--strd"}};
+  for (int view = 0; view < 6; ++view) {
     Invocation invocation;
     invocation.program = program;
     invocation.arguments = arguments[view];
@@ -48,7 +52,7 @@ Views Show(const std::string& program) {
 TEST(Dtaview, ShowsAndPlotsTheFileAsOnLinuxReplacingAnEarlierPlot) {
   const Views native = Show("dtaview");
   const Views windows = Show("dtaview.exe");
-  for (const RunResult* run : {&native.table, &native.csv, &native.plot, &native.seed}) {
+  for (const RunResult* run : {&native.table, &native.csv, &native.plot, &native.seed, &native.strd}) {
     EXPECT_EQ(run->process.status, 0) << run->process.errors;
   }
   EXPECT_EQ(native.table.process.output.find('\r'), std::string::npos);
@@ -72,6 +76,14 @@ TEST(Dtaview, ShowsAndPlotsTheFileAsOnLinuxReplacingAnEarlierPlot) {
   EXPECT_EQ(windowsSeed.substr(0, windowsSeed.size() - windowsLine.size()),
             nativeSeed.substr(0, nativeSeed.size() - nativeLine.size()));
   EXPECT_EQ(nativeSeed.rfind("clock reading: 12:34:56.78 ", 0), 0u) << nativeSeed;
+  // --svg -: the same plot, alone, on standard output.
+  EXPECT_EQ(windows.plot_on_output.process.status, 0) << windows.plot_on_output.process.errors;
+  EXPECT_EQ(native.plot_on_output.process.output, native.svg);
+  EXPECT_EQ(windows.plot_on_output.process.output, native.svg);
+  // The certified digits from the multiprecision arithmetic, the data in shortest form.
+  EXPECT_EQ(windows.strd.process.status, 0) << windows.strd.process.errors;
+  EXPECT_EQ(windows.strd.process.output, native.strd.process.output);
+  EXPECT_NE(native.strd.process.output.find("gendata-12:34:56.78"), std::string::npos) << native.strd.process.output;
   // Nothing but the data file and the plot: no temporary file left behind.
   EXPECT_EQ(windows.plot.files, (std::vector<std::string>{"TEST.DTA", "plot.svg"}));
 }
@@ -120,6 +132,8 @@ TEST(Dtaview, FailsAsOnLinux) {
       {{"--svg", "sub"}, 1},                   // a directory is not replaced
       {{"sub"}, 1},                            // read error: a directory
       {{"--svg", "plot.svg"}, 1, e2e::Output::DevFull}, // the plot made, then dropped
+      {{"--strd", "sub"}, 1},                  // read error: a directory
+      {{"--strd"}, 1, e2e::Output::DevFull},   // certified, then the write fails
   };
   for (const Case& c : cases) {
     RunResult runs[2];
@@ -144,6 +158,52 @@ TEST(Dtaview, FailsAsOnLinux) {
     }
     EXPECT_NE(runs[0].process.errors.find("dtaview: "), std::string::npos) << runs[0].process.errors;
     EXPECT_EQ(runs[1].process.errors, runs[0].process.errors);
+  }
+}
+
+// Plots whose axes take an offset, a common exponent (with an offset, near the largest
+// double) or a subnormal range, and a long title: the ticks are read from decimal text
+// and the labels written as text, by the Windows build's own C++ runtime; the same bytes.
+TEST(Dtaview, PlotsEveryKindOfAxisAsOnLinux) {
+  const auto records = [](const std::vector<std::pair<double, double>>& pairs) {
+    std::string bytes;
+    for (const auto& [x, y] : pairs) {
+      char record[16];
+      std::memcpy(record, &x, 8); // this host and Windows are both little-endian
+      std::memcpy(record + 8, &y, 8);
+      bytes.append(record, 16);
+    }
+    return bytes;
+  };
+  std::vector<std::pair<double, double>> offset, subnormal;
+  for (int i = 0; i < 41; ++i) offset.push_back({1234567 + 0.05 * i, 1.5 + 0.001 * i});
+  for (int i = 0; i < 5; ++i) subnormal.push_back({1e-310 + 5e-311 * i, 2e-310 - 2.5e-311 * i});
+  const double big = std::numeric_limits<double>::max();
+  const struct {
+    std::string name;
+    std::string bytes;
+  } files[] = {
+      {"offset.dta", records(offset)},
+      {"subnormal.dta", records(subnormal)},
+      {"largest.dta", records({{big, 1}, {std::nextafter(big, 0.0), 1}})},
+      {"huge.dta", records({{-1.7e308, 1.7e308}, {1.7e308, -1.7e308}, {0, 0}})},
+      {std::string(200, 'n') + ".dta", records({{-0.0015, 1}, {-0.001, 1.2}})},
+  };
+  for (const auto& file : files) {
+    std::string svg[2];
+    const char* programs[2] = {"dtaview", "dtaview.exe"};
+    for (int side = 0; side < 2; ++side) {
+      const Sandbox sandbox;
+      e2e::WriteFile(sandbox.directory() + "/" + file.name, file.bytes);
+      Invocation invocation;
+      invocation.program = programs[side];
+      invocation.arguments = {"--svg", "plot.svg", file.name};
+      const RunResult run = sandbox.Run(invocation);
+      EXPECT_EQ(run.process.status, 0) << programs[side] << " " << file.name << ": " << run.process.errors;
+      svg[side] = e2e::ReadFile(sandbox.directory() + "/plot.svg");
+    }
+    EXPECT_EQ(svg[0].substr(0, 5), "<?xml") << file.name;
+    EXPECT_EQ(svg[1], svg[0]) << file.name;
   }
 }
 

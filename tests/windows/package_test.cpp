@@ -103,6 +103,16 @@ TEST_F(ZipPackage, ItsProgramsRunAsTheBuildsDo) {
     EXPECT_EQ(windows.process.output, native.process.output) << program;
     EXPECT_EQ(windows.dataFile, native.dataFile) << program;
   }
+  // The packaged dtaview.exe has --strd: the ZIP is built only with Boost.
+  Invocation strd;
+  strd.arguments = {"--strd"};
+  strd.program = "dtaview";
+  const RunResult native = nativeRun.Run(strd);
+  strd.program = Unpacked() + "/dtaview.exe";
+  const RunResult windows = windowsRun.Run(strd);
+  EXPECT_EQ(windows.process.status, 0) << windows.process.errors;
+  EXPECT_EQ(windows.process.output, native.process.output);
+  EXPECT_NE(native.process.output.find("9.8794023690E-01"), std::string::npos) << native.process.output;
 }
 
 } // namespace

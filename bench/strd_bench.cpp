@@ -1,0 +1,148 @@
+// dtaview --strd: the certification in process (a gendata file, a file of 1000 records,
+// one decided at a higher precision), the whole text, and the whole command beside
+// dtaview --seed on the same gendata file. After the benchmarks, the two commands run in
+// alternation and their medians are compared with the target: --strd within 3 times
+// --seed. Exits 1 when the target is missed.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "src/certify.h"
+#include "src/records.h"
+#include "src/seed.h"
+#include "src/strd.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr std::uint32_t Seed = 0x384E0C22u;  // 12:34:56.78
+constexpr const char* DataFile = "strd_bench.dta";
+
+struct Columns {
+  std::vector<double> x, y;
+};
+
+Columns gendata_columns() {
+  const std::string file = dtaview::replay_run(Seed).data_file;
+  Columns c;
+  for (const dtaview::Record& r :
+       dtaview::decode_records({reinterpret_cast<const unsigned char*>(file.data()), file.size()}).records) {
+    c.x.push_back(r.x);
+    c.y.push_back(r.y);
+  }
+  return c;
+}
+
+void certify_bench(benchmark::State& state, const Columns& c) {
+  for (auto _ : state) {
+    const dtaview::Certification found = dtaview::certify(c.x, c.y);
+    if (!found.fit) state.SkipWithError(found.error.c_str());
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(c.x.size()));
+}
+
+void BM_CertifyGendataFile(benchmark::State& state) { certify_bench(state, gendata_columns()); }
+BENCHMARK(BM_CertifyGendataFile)->Unit(benchmark::kMillisecond);
+
+void BM_CertifyThousandRecords(benchmark::State& state) {
+  Columns c;
+  for (int i = 0; i < 1000; ++i) {
+    c.x.push_back(-10 + 0.02 * i);
+    c.y.push_back(std::atan(c.x.back() / 0.1) * (1 + 0.05 * std::sin(7.0 * i)));
+  }
+  certify_bench(state, c);
+}
+BENCHMARK(BM_CertifyThousandRecords)->Unit(benchmark::kMillisecond);
+
+// b1 within 10^-16 of a rounding boundary: the first precision, then the second.
+void BM_CertifyNearABoundary(benchmark::State& state) {
+  Columns c;
+  for (int i = -20; i <= 20; ++i) {
+    c.x.push_back(i / 2.0);
+    c.y.push_back(1.23456789015 * std::atan(c.x.back() / 0.1));
+  }
+  certify_bench(state, c);
+}
+BENCHMARK(BM_CertifyNearABoundary)->Unit(benchmark::kMillisecond);
+
+void BM_StrdText(benchmark::State& state) {
+  const Columns c = gendata_columns();
+  const dtaview::ClockReading reading = dtaview::fields_of(Seed);
+  for (auto _ : state) benchmark::DoNotOptimize(dtaview::strd_text(c.x, c.y, "TEST.DTA", reading));
+}
+BENCHMARK(BM_StrdText)->Unit(benchmark::kMillisecond);
+
+// One run of the real binary on the data file, standard output to /dev/null; seconds.
+double run_once(const char* option) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  char* argv[] = {const_cast<char*>(DTAVIEW_BINARY), const_cast<char*>(option), const_cast<char*>(DataFile),
+                  nullptr};
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  int status = 0;
+  if (posix_spawn(&pid, DTAVIEW_BINARY, &actions, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) != pid ||
+      !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "strd_bench: dtaview %s %s failed\n", option, DataFile);
+    std::exit(2);
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  posix_spawn_file_actions_destroy(&actions);
+  return seconds;
+}
+
+void BM_WholeCommand(benchmark::State& state, const char* option) {
+  for (auto _ : state) state.SetIterationTime(run_once(option));
+}
+BENCHMARK_CAPTURE(BM_WholeCommand, seed, "--seed")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WholeCommand, strd, "--strd")->UseManualTime()->Unit(benchmark::kMillisecond);
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string file = dtaview::replay_run(Seed).data_file;
+  std::FILE* f = std::fopen(DataFile, "wb");
+  if (f == nullptr || std::fwrite(file.data(), 1, file.size(), f) != file.size() || std::fclose(f) != 0) {
+    std::fprintf(stderr, "strd_bench: cannot write %s\n", DataFile);
+    return 2;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+
+  std::vector<double> seed, strd;
+  for (int round = 0; round < 200; ++round) {
+    if (round % 2 == 0) {
+      seed.push_back(run_once("--seed"));
+      strd.push_back(run_once("--strd"));
+    } else {
+      strd.push_back(run_once("--strd"));
+      seed.push_back(run_once("--seed"));
+    }
+  }
+  std::remove(DataFile);
+  const double ratio = median(strd) / median(seed);
+  std::printf("whole command, median of 200 in alternation: --seed %.2f ms, --strd %.2f ms, ratio %.2f "
+              "(target <= 3): %s\n",
+              median(seed) * 1e3, median(strd) * 1e3, ratio, ratio <= 3 ? "PASS" : "FAIL");
+  return ratio <= 3 ? 0 : 1;
+}

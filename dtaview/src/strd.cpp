@@ -1,0 +1,143 @@
+#include "src/strd.h"
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "src/certify.h"
+
+namespace dtaview {
+
+namespace {
+
+// The shortest text that reads back as exactly v.
+std::string shortest(double v) {
+  std::array<char, 32> buffer;
+  const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v);
+  return std::string(buffer.data(), r.ptr);
+}
+
+std::string right(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+// A value that starts at column 45, or an integer that ends at column 54, after a label.
+std::string labelled(const std::string& label, const std::string& value, bool integer) {
+  const std::size_t column = integer ? 54 - value.size() : 44;
+  return label + std::string(column > label.size() ? column - label.size() : 1, ' ') + value;
+}
+
+// Printable ASCII as it is, every other byte as \xHH.
+std::string ascii_name(std::string_view name) {
+  std::string out;
+  for (const char ch : name) {
+    const unsigned char u = static_cast<unsigned char>(ch);
+    if (u >= 0x20 && u < 0x7f && u != '\\') {
+      out += ch;
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(u));
+      out += hex;
+    }
+  }
+  return out;
+}
+
+// The text's lines, numbered from 1: line n is lines[n - 1].
+class Lines {
+ public:
+  // Puts text on line n, after blank lines up to it; n is after every line so far.
+  void at(std::size_t n, std::string text) {
+    while (lines_.size() + 1 < n) lines_.emplace_back();
+    lines_.push_back(std::move(text));
+  }
+  std::size_t count() const { return lines_.size(); }
+  std::string joined() const {
+    std::string out;
+    for (const std::string& l : lines_) out += l + "\n";
+    return out;
+  }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+}  // namespace
+
+StrdText strd_text(std::span<const double> x, std::span<const double> y, std::string_view name,
+                   const std::optional<ClockReading>& made_by) {
+  const Certification c = certify(x, y);
+  if (!c.fit) return {"", c.error};
+  const CertifiedFit& f = *c.fit;
+  const std::string n = std::to_string(f.n);
+  const std::string indent(15, ' ');
+
+  Lines t;
+  t.at(1, "dtaview --strd: a certified nonlinear regression problem in the StRD layout");
+  t.at(2, "Dataset Name:  " + (made_by ? "gendata-" + clock_text(*made_by) : std::string("arctan")) + "  (" +
+              ascii_name(name) + ")");
+  t.at(4, "File Format:   ASCII");
+  t.at(5, indent + "Starting Values   (lines 41 to 42)");
+  t.at(6, indent + "Certified Values  (lines 41 to 47)");
+  t.at(7, indent + "Data              (lines 61 to " + std::to_string(60 + f.n) + ")");
+  t.at(9, "Procedure:     Nonlinear Least Squares Regression");
+  if (made_by) {
+    const std::string reading = clock_text(*made_by);
+    char seed[16];
+    std::snprintf(seed, sizeof seed, "0x%08X", static_cast<unsigned>(seed_of(*made_by)));
+    t.at(11, "Description:   The " + n + " records of the file named above, as gendata wrote");
+    t.at(12, indent + "them at the clock reading " + reading + " (generator seed " + seed + ");");
+    t.at(13, indent + "the command GENDATA_CLOCK=" + reading + " gendata writes them again.");
+  } else {
+    t.at(11, "Description:   The " + n + " records of the file named above. They were not");
+    t.at(12, indent + "made by gendata: no run of gendata writes these bytes.");
+    t.at(13, indent + "Each record is 16 bytes: x, then y, little-endian binary64.");
+  }
+  t.at(14, indent + "The model is gendata's curve arctan(x / 0.1) with its amplitude");
+  t.at(15, indent + "b1 and its width b2 set free (gendata's values: 1 and 0.1).");
+  t.at(16, indent + "The argument to the ARCTAN function is in radians.");
+  t.at(18, "Reference:     Certified values: the exact least-squares solution with");
+  t.at(19, indent + "b2 > 0 for the stored doubles, correctly rounded to 11 digits,");
+  t.at(20, indent + "computed by dtaview --strd in " + std::to_string(f.precision_bits) +
+               "-bit binary floating point:");
+  t.at(21, indent + "Newton's method until the gradient is zero and the last step is");
+  t.at(22, indent + "below that precision. Starting values: Start 2 is each certified");
+  t.at(23, indent + "value to one digit, Start 1 is b1 twice and b2 ten times that.");
+  t.at(25, "Data:          1 Response  (y)");
+  t.at(26, indent + "1 Predictor (x)");
+  t.at(27, indent + n + " Observations");
+  t.at(28, indent + f.difficulty + " Level of Difficulty");
+  t.at(29, indent + "Generated Data");
+  t.at(31, "Model:         Miscellaneous Class");
+  t.at(32, indent + "2 Parameters (b1 and b2)");
+  t.at(34, indent + "y = b1 * arctan(x / b2)  +  e");
+  t.at(38, "          Starting Values                  Certified Values");
+  t.at(40, "        Start 1     Start 2           Parameter     Standard Deviation");
+  const auto parameter = [&](const char* label, double s1, double s2, const std::string& value,
+                             const std::string& sd) {
+    return std::string("  ") + label + " = " + right(shortest(s1), 8) + "    " + right(shortest(s2), 8) + right(value, 20) +
+           right(sd, 18);
+  };
+  t.at(41, parameter("b1", f.start1[0], f.start2[0], f.b1_text, f.sd1_text));
+  t.at(42, parameter("b2", f.start1[1], f.start2[1], f.b2_text, f.sd2_text));
+  t.at(44, labelled("Residual Sum of Squares:", f.rss_text, false));
+  t.at(45, labelled("Residual Standard Deviation:", f.rsd_text, false));
+  t.at(46, labelled("Degrees of Freedom:", std::to_string(f.dof), true));
+  t.at(47, labelled("Number of Observations:", n, true));
+  t.at(60, "Data:   y           x");
+  std::string text = t.joined();
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    text += right(shortest(y[i]), 24) + "  " + right(shortest(x[i]), 24) + "\n";
+  }
+  return {text, ""};
+}
+
+std::optional<ClockReading> gendata_reading(std::span<const unsigned char> bytes) {
+  if (bytes.size() != GendataFileSize) return std::nullopt;
+  return find_seed(bytes).reading;
+}
+
+}  // namespace dtaview

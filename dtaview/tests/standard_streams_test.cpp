@@ -1,0 +1,218 @@
+// The real binary on its standard streams: records from standard input ("-"), the plot
+// on standard output ("--svg -"), a data file that is also standard output in every
+// mode, and a standard output that another process made non-blocking.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "src/svg_plot.h"
+#include "src/text_output.h"
+#include "tests/svg_check.h"
+#include "tests/test_files.h"
+
+namespace dtaview {
+namespace {
+
+using fixture::dtaview_line;
+using fixture::run_line;
+
+std::vector<Record> random_records(std::size_t n, std::uint64_t seed) {
+  std::mt19937_64 engine(seed);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  std::vector<Record> records;
+  for (std::size_t i = 0; i < n; ++i) records.push_back({unit(engine) * 10, unit(engine) * 2});
+  return records;
+}
+
+// gendata's own file, from a pinned clock, in dir as TEST.DTA.
+void run_gendata(const fixture::TempDir& dir) {
+  ASSERT_EQ(run_line("GENDATA_CLOCK=12:34:56.78 " + fixture::quoted(GENDATA_BINARY) + " >/dev/null", dir.path()).status, 0);
+}
+
+// "-" reads the records from standard input, a pipe or a redirected file, in every mode,
+// and gives the same output as the file named; messages call it standard input.
+TEST(StandardStreams, DashReadsTheRecordsFromStandardInput) {
+  fixture::TempDir dir;
+  const std::vector<Record> records = random_records(100, 1);
+  fixture::write_records(dir.file("data.dta"), records);
+  run_gendata(dir);
+  const std::string seed = run_line(dtaview_line({"--seed", "TEST.DTA"}), dir.path()).out;
+  ASSERT_NE(seed.find("clock reading: 12:34:56.78"), std::string::npos) << seed;
+  // The reference problem names its input in its second line.
+  std::string strd = run_line(dtaview_line({"--strd", "TEST.DTA"}), dir.path()).out;
+  const std::string named = "(TEST.DTA)\n";
+  const std::size_t name_at = strd.find(named);
+  ASSERT_NE(name_at, std::string::npos) << strd;
+  strd.replace(name_at, named.size(), "(standard input)\n");
+  struct Case {
+    const char* name;
+    std::string line;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"TableFromAPipe", "cat data.dta | " + dtaview_line({"-"}), format_table(records)},
+      {"TableFromAFile", dtaview_line({"-"}) + " <data.dta", format_table(records)},
+      {"CsvFromAPipe", "cat data.dta | " + dtaview_line({"--csv", "-"}), format_csv(records)},
+      {"AfterTheOptionsEnd", "cat data.dta | " + dtaview_line({"--csv", "--", "-"}), format_csv(records)},
+      {"SeedFromAPipe", "cat TEST.DTA | " + dtaview_line({"--seed", "-"}), seed},
+      {"StrdFromAPipe", "cat TEST.DTA | " + dtaview_line({"--strd", "-"}), strd},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = run_line(c.line, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, c.out);
+  }
+
+  const auto plot = run_line("cat data.dta | " + dtaview_line({"--svg", "plot.svg", "-"}), dir.path());
+  EXPECT_EQ(plot.status, 0) << plot.err;
+  EXPECT_EQ(plot.out, format_table(records));
+  EXPECT_NE(fixture::read_text(dir.file("plot.svg")).find("standard input"), std::string::npos)
+      << "the title does not name standard input";
+
+  struct Failure {
+    const char* name;
+    std::string line;
+    std::string err;
+  };
+  const Failure failures[] = {
+      {"Closed", dtaview_line({"-"}) + " <&-", "dtaview: standard input: cannot open: Bad file descriptor\n"},
+      {"Empty", dtaview_line({"-"}) + " </dev/null",
+       "dtaview: standard input: file is empty (0 bytes); expected 16-byte records\n"},
+      {"SeedOfAnEmptyInput", dtaview_line({"--seed", "-"}) + " </dev/null",
+       "dtaview: standard input: no clock reading gives this file: it is empty, gendata writes 656 bytes\n"},
+  };
+  for (const Failure& f : failures) {
+    SCOPED_TRACE(f.name);
+    const auto r = run_line(f.line, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, f.err);
+  }
+}
+
+// --svg - puts the plot, and only the plot, on standard output: the same document as
+// the plot file, no table before it, no file made.
+TEST(StandardStreams, ThePlotAloneGoesToStandardOutput) {
+  fixture::TempDir dir;
+  const std::vector<Record> records = random_records(300, 2);
+  fixture::write_records(dir.file("data.dta"), records);
+  const auto file = run_line(dtaview_line({"--svg", "plot.svg", "data.dta"}), dir.path());
+  ASSERT_EQ(file.status, 0) << file.err;
+  const std::string plot = fixture::read_text(dir.file("plot.svg"));
+  std::filesystem::remove(dir.file("plot.svg"));
+
+  const auto r = run_line(dtaview_line({"--svg", "-", "data.dta"}), dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, plot);
+  EXPECT_EQ(fixture::names_in(dir.path().string()), std::vector<std::string>{"data.dta"});
+
+  // From a pipe to a pipe.
+  const auto piped = run_line("cat data.dta | " + dtaview_line({"--svg", "-", "-"}) + " | cat", dir.path());
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_TRUE(piped.out.starts_with("<?xml")) << piped.out.substr(0, 80);
+  EXPECT_NE(piped.out.find("standard input"), std::string::npos);
+  EXPECT_EQ(check::coordinates(piped.out, plan_plot(records)), "");
+
+  // A bad record: nothing at all on standard output.
+  std::vector<unsigned char> bytes = encode_records(records);
+  bytes.resize(bytes.size() - 3);
+  fixture::write_bytes(dir.file("ragged.dta"), bytes);
+  const auto bad = run_line("cat ragged.dta | " + dtaview_line({"--svg", "-", "-"}), dir.path());
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_EQ(bad.err, "dtaview: standard input: size 4797 bytes is not a whole number of 16-byte records "
+                     "(299 whole records and 13 bytes left over)\n");
+}
+
+// Whatever the mode, a data file that standard output also writes to is refused before
+// anything is read or written, by the one check every mode passes: opened read-write
+// (1<>) it would be overwritten from its start, appended to (>>) it would grow.
+TEST(StandardStreams, NoModeReadsTheFileItsOutputGoesTo) {
+  using Args = std::vector<std::string>;
+  const Args modes[] = {{}, {"--csv"}, {"--svg", "plot.svg"}, {"--svg", "-"}, {"--seed"}, {"--strd"}};
+  for (const Args& mode : modes) {
+    for (const char* redirect : {" 1<>TEST.DTA", " >>TEST.DTA"}) {
+      for (const bool from_input : {false, true}) {
+        fixture::TempDir dir;
+        run_gendata(dir);
+        const std::string before = fixture::read_text(dir.file("TEST.DTA"));
+        Args args = mode;
+        args.push_back(from_input ? "-" : "TEST.DTA");
+        const std::string line = dtaview_line(args) + redirect + (from_input ? " <TEST.DTA" : "");
+        SCOPED_TRACE(line);
+        const auto r = run_line(line, dir.path());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, std::string("dtaview: ") + (from_input ? "standard input" : "TEST.DTA") +
+                             ": is also standard output; not reading it while writing to it\n");
+        EXPECT_EQ(fixture::read_text(dir.file("TEST.DTA")), before);
+        EXPECT_EQ(fixture::names_in(dir.path().string()), std::vector<std::string>{"TEST.DTA"});
+      }
+    }
+  }
+}
+
+// A pipe whose write end another process made non-blocking, with a reader that starts
+// late: the run waits for room as a blocking write would, and every byte arrives.
+TEST(StandardStreams, ANonBlockingOutputIsWaitedFor) {
+  fixture::TempDir dir;
+  const std::vector<Record> records = random_records(60'000, 3);  // past the 1 MiB held back
+  fixture::write_records(dir.file("data.dta"), records);
+  const std::string data = dir.file("data.dta");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"Csv", {"--csv", data}, format_csv(records)},
+      {"Table", {data}, format_table(records)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::dup2(ends[1], 1);
+      ::close(ends[0]);
+      ::close(ends[1]);
+      std::vector<char*> argv{const_cast<char*>(DTAVIEW_BINARY)};
+      for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(DTAVIEW_BINARY, argv.data());
+      ::_exit(127);
+    }
+    ::close(ends[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::string out;
+    char buffer[1 << 16];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) != 0;) {
+      if (n < 0) {
+        ASSERT_EQ(errno, EINTR);
+        continue;
+      }
+      out.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(ends[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(out == c.out) << out.size() << " bytes instead of " << c.out.size();
+  }
+}
+
+}  // namespace
+}  // namespace dtaview

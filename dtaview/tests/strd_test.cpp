@@ -1,0 +1,279 @@
+// --strd: the layout by line number, each refusal, the recomputation near a rounding
+// boundary, and certify from several threads. The certified digits themselves are held
+// against an independent computation (mpmath) by dtaview/tests/strd/strd_check.py.
+#include "src/strd.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "src/certify.h"
+#include "src/cli.h"
+#include "src/records.h"
+#include "src/seed.h"
+#include "tests/test_files.h"
+
+namespace dtaview {
+namespace {
+
+constexpr std::uint32_t Seed = 0x384E0C22u;  // 12:34:56.78
+
+struct Columns {
+  std::vector<double> x, y;
+};
+
+Columns columns(const std::vector<Record>& records) {
+  Columns c;
+  for (const Record& r : records) {
+    c.x.push_back(r.x);
+    c.y.push_back(r.y);
+  }
+  return c;
+}
+
+std::span<const unsigned char> bytes_of(const std::string& s) {
+  return {reinterpret_cast<const unsigned char*>(s.data()), s.size()};
+}
+
+std::vector<Record> gendata_records(std::uint32_t seed) {
+  return decode_records(bytes_of(replay_run(seed).data_file)).records;
+}
+
+// The gendata file of 12:34:56.78: every line before the data, and the first record
+// (y first, as the file's double in its shortest form). Its certified digits agree with
+// mpmath's.
+const char* const GoldenHead =
+R"(dtaview --strd: a certified nonlinear regression problem in the StRD layout
+Dataset Name:  gendata-12:34:56.78  (TEST.DTA)
+
+File Format:   ASCII
+               Starting Values   (lines 41 to 42)
+               Certified Values  (lines 41 to 47)
+               Data              (lines 61 to 101)
+
+Procedure:     Nonlinear Least Squares Regression
+
+Description:   The 41 records of the file named above, as gendata wrote
+               them at the clock reading 12:34:56.78 (generator seed 0x384E0C22);
+               the command GENDATA_CLOCK=12:34:56.78 gendata writes them again.
+               The model is gendata's curve arctan(x / 0.1) with its amplitude
+               b1 and its width b2 set free (gendata's values: 1 and 0.1).
+               The argument to the ARCTAN function is in radians.
+
+Reference:     Certified values: the exact least-squares solution with
+               b2 > 0 for the stored doubles, correctly rounded to 11 digits,
+               computed by dtaview --strd in 128-bit binary floating point:
+               Newton's method until the gradient is zero and the last step is
+               below that precision. Starting values: Start 2 is each certified
+               value to one digit, Start 1 is b1 twice and b2 ten times that.
+
+Data:          1 Response  (y)
+               1 Predictor (x)
+               41 Observations
+               Lower Level of Difficulty
+               Generated Data
+
+Model:         Miscellaneous Class
+               2 Parameters (b1 and b2)
+
+               y = b1 * arctan(x / b2)  +  e
+
+
+
+          Starting Values                  Certified Values
+
+        Start 1     Start 2           Parameter     Standard Deviation
+  b1 =        2           1    9.8794023690E-01  9.2120985388E-03
+  b2 =      0.8        0.08    8.4099207615E-02  2.5915304688E-02
+
+Residual Sum of Squares:                    1.9173475238E-01
+Residual Standard Deviation:                7.0116158637E-02
+Degrees of Freedom:                                 39
+Number of Observations:                             41
+
+
+
+
+
+
+
+
+
+
+
+
+Data:   y           x
+     -1.5103538258340947                       -10
+     -1.4825295261526303                      -9.5
+)";
+
+TEST(Strd, GendataFileInTheReferenceLayout) {
+  const std::string file = replay_run(Seed).data_file;
+  const Columns c = columns(decode_records(bytes_of(file)).records);
+  const std::optional<ClockReading> made_by = gendata_reading(bytes_of(file));
+  ASSERT_TRUE(made_by);
+  const StrdText t = strd_text(c.x, c.y, "TEST.DTA", made_by);
+  ASSERT_EQ(t.error, "");
+  EXPECT_EQ(t.text.substr(0, std::string(GoldenHead).size()), GoldenHead);
+  // Lines 61 to 60 + N: one record each, then the end.
+  std::size_t lines = 0;
+  for (const char ch : t.text) {
+    lines += ch == '\n';
+    EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7f)) << static_cast<int>(ch);
+  }
+  EXPECT_EQ(lines, 60 + GendataRecordCount);
+  EXPECT_TRUE(t.text.ends_with("       1.473358097112811                        10\n")) << t.text;
+}
+
+TEST(Strd, AFileNotFromGendataSaysSoAndShowsItsNameInAscii) {
+  const Columns c = columns({{-1, -0.9}, {0.5, 0.8}, {2, 1.4}});
+  const StrdText t = strd_text(c.x, c.y, "d\xc3\xa9j\xe0 vu\n.dta", std::nullopt);
+  ASSERT_EQ(t.error, "");
+  EXPECT_NE(t.text.find("\nDataset Name:  arctan  (d\\xC3\\xA9j\\xE0 vu\\x0A.dta)\n"), std::string::npos) << t.text;
+  EXPECT_NE(t.text.find("\nDescription:   The 3 records of the file named above. They were not\n"
+                        "               made by gendata: no run of gendata writes these bytes.\n"
+                        "               Each record is 16 bytes: x, then y, little-endian binary64.\n"
+                        "               The model is"),
+            std::string::npos);
+  EXPECT_NE(t.text.find("\n               Data              (lines 61 to 63)\n"), std::string::npos);
+  EXPECT_EQ(gendata_reading(encode_records(std::vector<Record>{{-1, -0.9}, {0.5, 0.8}, {2, 1.4}})), std::nullopt);
+}
+
+TEST(Strd, ValuesNearARoundingBoundaryAreDecidedAtAHigherPrecision) {
+  // y = 1.23456789015 arctan(x / 0.1) rounded to doubles: b1 lies within 10^-16 of the
+  // half-way point between 1.2345678901 and 1.2345678902.
+  std::vector<double> x, y;
+  for (int i = -20; i <= 20; ++i) {
+    x.push_back(i / 2.0);
+    y.push_back(1.23456789015 * std::atan(x.back() / 0.1));
+  }
+  const Certification c = certify(x, y);
+  ASSERT_TRUE(c.fit) << c.error;
+  EXPECT_EQ(c.fit->precision_bits, 256u);
+  // A gendata file is decided at the first precision.
+  const Columns g = columns(gendata_records(Seed));
+  const Certification first = certify(g.x, g.y);
+  ASSERT_TRUE(first.fit) << first.error;
+  EXPECT_EQ(first.fit->precision_bits, 128u);
+}
+
+struct Rounding {
+  const char* expansion;
+  int digits, guard;
+  const char* rounded;  // empty: too near half a unit to decide
+};
+
+TEST(Strd, RoundScientific) {
+  const Rounding cases[] = {
+      {"1.23456789014899e+00", 11, 2, "1.2345678901E+00"},
+      {"1.23456789015101e+00", 11, 2, "1.2345678902E+00"},
+      {"1.234567890150009e+00", 11, 4, ""},
+      {"1.234567890149991e+00", 11, 4, ""},
+      {"1.234567890150010e+00", 11, 4, "1.2345678902E+00"},  // 10^-4 from half: decided
+      {"9.99999999996e-05", 11, 0, "1.0000000000E-04"},
+      {"-9.99999999996e+99", 11, 0, "-1.0000000000E+100"},
+      {"2.5e-301", 1, 0, "3E-301"},
+      {"2.4e+07", 1, 0, "2E+07"},
+      {"0.000000000000e+00", 11, 1, "0.0000000000E+00"},
+      {"1.2e+00", 11, 0, ""},  // too few digits to round
+  };
+  for (const Rounding& r : cases) {
+    EXPECT_EQ(round_scientific(r.expansion, r.digits, r.guard), r.rounded) << r.expansion;
+  }
+}
+
+struct Refusal {
+  const char* name;
+  std::vector<Record> records;
+  const char* message;
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+
+std::vector<Record> on_grid(double (*f)(double)) {
+  std::vector<Record> r;
+  for (int i = -20; i <= 20; ++i) r.push_back({i / 2.0, f(i / 2.0)});
+  return r;
+}
+
+class StrdRefusals : public ::testing::TestWithParam<Refusal> {};
+
+// One line on standard error, status 1, nothing on standard output.
+TEST_P(StrdRefusals, ExitOneWithOneLine) {
+  fixture::TempDir dir;
+  const std::string path = dir.file("in.dta");
+  fixture::write_records(path, GetParam().records);
+  StringSink out, err;
+  EXPECT_EQ(run({"--strd", path}, {out, err, std::nullopt}), 1);
+  EXPECT_EQ(out.text, "");
+  EXPECT_EQ(err.text, "dtaview: " + path + ": " + GetParam().message + "\n");
+}
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Strd, StrdRefusals,
+    ::testing::Values(
+        Refusal{"Empty", {}, "file is empty (0 bytes); expected 16-byte records"},
+        Refusal{"TwoRecords", {{1, 1}, {2, 1.2}},
+                "fewer than 3 records (2): no degree of freedom is left for two parameters"},
+        Refusal{"NotFinite", {{1, 1}, {2, NaN}, {3, 1.3}}, "record 2 (counting from 1): y is NaN"},
+        Refusal{"EveryXZero", {{0, 1}, {0, 2}, {0, -3}}, "every x is 0: the model is 0 whatever b1 and b2"},
+        Refusal{"EveryYZero", {{-1, 0}, {2, 0}, {3, -0.0}}, "every y is 0: b1 = 0 fits with any b2"},
+        Refusal{"OneSizeOfX", {{-2, -1}, {2, 1}, {2, 1.1}, {0, 0}},
+                "every x other than 0 has the same size: b1 and b2 are not both determined"},
+        Refusal{"AStep", on_grid([](double x) { return x < 0 ? -1.5 : x > 0 ? 1.5 : 0; }),
+                "no minimum with b2 > 0: the sum of squares falls as b2 -> 0 (a step fits best)"},
+        Refusal{"ALine", on_grid([](double x) { return 0.3 * x; }),
+                "no minimum with b2 > 0: the sum of squares falls as b2 -> infinity (a straight line fits best)"},
+        Refusal{"TooMany", std::vector<Record>(CertifyMaxRecords + 1, Record{1, 1}),
+                "more than 100000 records: too many to certify"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Reading stops at the first record past the limit: a file of 1 GiB (sparse, 2^26
+// records of zeros) is refused under 64 MiB of address space.
+TEST(Strd, AHugeFileIsRefusedInBoundedMemory) {
+  if (fixture::Sanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+  fixture::TempDir dir;
+  fixture::write_bytes(dir.file("huge.dta"), {});
+  std::filesystem::resize_file(dir.file("huge.dta"), std::uintmax_t{1} << 30);
+  const fixture::Outcome r =
+      fixture::run_line("ulimit -v 65536; " + fixture::dtaview_line({"--strd", "huge.dta"}), dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "dtaview: huge.dta: more than 100000 records: too many to certify\n");
+}
+
+TEST(Strd, CertifyRefusesWhatTheReaderWouldHaveStopped) {
+  const std::vector<double> x = {1, 2, std::numeric_limits<double>::infinity()};
+  const std::vector<double> y = {1, 2, 3};
+  EXPECT_EQ(certify(x, y).error, "record 3 holds a value that is not finite");
+  EXPECT_EQ(certify(std::vector<double>(CertifyMaxRecords + 1, 1.0), std::vector<double>(CertifyMaxRecords + 1, 1.0)).error,
+            "more than 100000 records: too many to certify");
+}
+
+// Pure: the same digits from four threads at once as from one.
+TEST(Strd, CertifyFromSeveralThreadsAtOnce) {
+  std::vector<Columns> files;
+  for (std::uint32_t k = 0; k < 8; ++k) files.push_back(columns(gendata_records(Seed + 0x10000u * k)));
+  std::vector<std::string> alone;
+  for (const Columns& c : files) alone.push_back(certify(c.x, c.y).fit->b2_text);
+  std::vector<std::string> together(files.size());
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (std::size_t i = t; i < files.size(); i += 4) together[i] = certify(files[i].x, files[i].y).fit->b2_text;
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(together, alone);
+}
+
+}  // namespace
+}  // namespace dtaview

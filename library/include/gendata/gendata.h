@@ -1,0 +1,94 @@
+// gendata in process: the data set of any clock reading, byte for byte what the gendata
+// program prints and writes for it, the clock reading that made a data file, and the
+// certified least-squares answer of `dtaview --strd` for any x, y.
+//
+// Every data set is computed by the program's own synthesis and number text, replayed
+// in memory: no process, no file, no environment entry. The calls are safe from several
+// threads at once (they take turns inside the library), and each leaves the calling
+// thread's floating-point environment (control words and exception flags), the signal
+// dispositions and the standard handles as it found them.
+//
+// Bad arguments throw std::invalid_argument, whose message says what was expected.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// The library's interface is all a program linking it sees.
+#if defined(__GNUC__)
+#define GENDATA_API __attribute__((visibility("default")))
+#else
+#define GENDATA_API
+#endif
+
+namespace gendata {
+
+// Clock readings run from 00:00:00.00 to 23:59:59.99, hundredth by hundredth; a
+// reading's index is ((hours * 60 + minutes) * 60 + seconds) * 100 + hundredths.
+inline constexpr long readings = 8'640'000;
+// A data set: 41 samples; its file TEST.DTA holds them as 41 records of two
+// little-endian IEEE doubles (x, y), 656 bytes, no header.
+inline constexpr std::size_t sample_count = 41;
+inline constexpr std::size_t file_size = sample_count * 16;
+
+// The index of a reading written exactly "HH:MM:SS.hh" (hours 00-23, minutes 00-59,
+// seconds 00-59, hundredths 00-99: the form GENDATA_CLOCK takes).
+GENDATA_API long reading_index(std::string_view reading);
+// The reading "HH:MM:SS.hh" of an index 0 ... readings - 1.
+GENDATA_API std::string reading_text(long index);
+
+// What `GENDATA_CLOCK=<reading> gendata` prints and writes.
+struct DataSet {
+  std::string reading;  // "HH:MM:SS.hh"
+  long index = 0;
+  std::array<double, sample_count> x{};  // -10 to 10, step 0.5
+  std::array<double, sample_count> y{};
+  double variance = 0;     // of the 41 relative errors
+  double expectation = 0;  // their mean
+  std::string report;      // the two report lines, CR LF ended, exactly as printed
+  std::string file;        // the file_size bytes of TEST.DTA
+};
+
+// The data set of a reading "HH:MM:SS.hh" or of its index.
+GENDATA_API DataSet dataset(std::string_view reading);
+GENDATA_API DataSet dataset(long index);
+
+// What --seed says of a file's bytes: the reading that writes exactly those bytes, with
+// the report of its run, or (reading empty) one line saying why no reading does: which
+// record differs, is missing or should not be there.
+struct Finding {
+  std::optional<std::string> reading;
+  std::string report;
+  std::string reason;
+};
+// Any bytes are an answerable question: this never throws for their content.
+GENDATA_API Finding find_reading(std::span<const std::byte> file);
+GENDATA_API Finding find_reading(std::string_view file);
+
+// The certified least-squares fit of y = b1 * arctan(x / b2), b2 > 0, to x, y of equal
+// length (3 ... 100 000 values, all finite): the doubles nearest the values certified to
+// 11 significant digits, as `dtaview --strd` prints them.
+struct Certified {
+  double b1 = 0, b2 = 0;    // the estimates
+  double sd1 = 0, sd2 = 0;  // their standard deviations
+  double rss = 0;           // the residual sum of squares
+  double rsd = 0;           // the residual standard deviation, sqrt(rss / dof)
+  long dof = 0;             // n - 2
+  long n = 0;               // the number of records
+};
+// Throws std::invalid_argument saying why for each case `dtaview --strd` refuses: x and
+// y of different lengths, fewer than 3 or more than 100 000 records, a value that is not
+// finite, every x or every y 0, one size of x only, no minimum with b2 > 0.
+GENDATA_API Certified certify(std::span<const double> x, std::span<const double> y);
+
+// The reference-problem text of `dtaview --strd` for x, y (the same layout and digits),
+// with `name` in its header as dtaview shows a file's name. When x, y are the records of
+// a gendata run, the text names its clock reading. Refuses as certify does.
+GENDATA_API std::string strd(std::span<const double> x, std::span<const double> y,
+                             std::string_view name = "TEST.DTA");
+
+}  // namespace gendata

@@ -1,0 +1,229 @@
+"""The module's contract: gendata's bytes, the DataSet's fields, seed, every refusal."""
+
+import concurrent.futures
+import pathlib
+import re
+
+import numpy as np
+import pytest
+
+import gendata
+
+# Edges of each field and of the day, and the readings the docs use.
+READINGS = ["00:00:00.00", "00:00:00.01", "00:00:59.99", "00:59:59.99", "01:00:00.00",
+            "09:59:59.99", "12:34:56.78", "19:59:59.99", "23:59:59.98", "23:59:59.99"]
+
+
+def index_of(reading):
+    h, m, s = int(reading[0:2]), int(reading[3:5]), int(reading[6:8])
+    return ((h * 60 + m) * 60 + s) * 100 + int(reading[9:11])
+
+
+@pytest.mark.parametrize("reading", READINGS)
+def test_bytes_are_gendatas(reading, gendata_run):
+    report, file = gendata_run(reading)
+    by_text = gendata.dataset(reading)
+    by_index = gendata.dataset(index_of(reading))
+    for d in (by_text, by_index):
+        assert d.reading == reading
+        assert d.report == report
+        assert d.tobytes() == file
+    records = np.frombuffer(file, dtype="<f8").reshape(41, 2)
+    assert np.array_equal(by_text.x, records[:, 0])
+    assert np.array_equal(by_text.y, records[:, 1])
+
+
+def test_fields_and_their_types():
+    d = gendata.dataset("12:34:56.78")
+    for a in (d.x, d.y):
+        assert isinstance(a, np.ndarray) and a.dtype == np.float64 and a.shape == (41,)
+        assert not a.flags.writeable
+        with pytest.raises(ValueError):
+            a[0] = 1.0
+    assert np.array_equal(d.x, np.arange(-10.0, 10.5, 0.5))
+    assert type(d.variance) is float and type(d.expectation) is float
+    # The report's 15 digits of each, in the order gendata prints them.
+    lines = d.report.split(b"\r\n")
+    assert lines[0].startswith(b"Variance :") and lines[1].startswith(b"Expectation :")
+    assert d.variance == pytest.approx(float(lines[0].split(b":")[1]), rel=1e-14)
+    assert d.expectation == pytest.approx(float(lines[1].split(b":")[1]), rel=1e-14)
+    assert isinstance(d.report, bytes) and isinstance(d.tobytes(), bytes)
+    assert repr(d) == "gendata.DataSet('12:34:56.78')"
+    assert gendata.READINGS == 8_640_000
+
+
+def test_integer_likes_are_indices():
+    expected = gendata.dataset("00:00:01.00").tobytes()
+    assert gendata.dataset(np.int64(100)).tobytes() == expected
+    assert gendata.dataset(np.uint16(100)).tobytes() == expected
+    assert gendata.dataset(gendata.READINGS - 1).reading == "23:59:59.99"
+
+
+@pytest.mark.parametrize("reading", [
+    "", "24:00:00.00", "23:60:00.00", "23:59:60.00", "1:02:03.04", "01:02:03.045",
+    "01:02:03,04", " 01:02:03.04", "01:02:03.04\n", "١٢:٣٤:٥٦.٧٨", "01:02:03.0\x00",
+    -1, gendata.READINGS, 2**63, -2**200, np.int64(-5)])
+def test_malformed_or_out_of_range_readings_are_value_errors(reading):
+    with pytest.raises(ValueError, match=r"^expected a (clock reading HH:MM:SS\.hh|reading index from 0 to 8639999)"):
+        gendata.dataset(reading)
+
+
+@pytest.mark.parametrize("reading", [1.0, 100.0, True, False, None, b"12:34:56.78",
+                                     ["12:34:56.78"], np.float64(3), pathlib.Path("12:34:56.78")])
+def test_other_types_are_type_errors(reading):
+    with pytest.raises(TypeError, match=r'^expected a clock reading "HH:MM:SS\.hh" \(str\) or its index'):
+        gendata.dataset(reading)
+
+
+def test_tofile_writes_the_file_whole_and_replaces_without_following_a_link(tmp_path):
+    d = gendata.dataset("12:34:56.78")
+    target = tmp_path / "TEST.DTA"
+    target.write_bytes(b"old and longer than 656 bytes" * 40)
+    d.tofile(target)
+    assert target.read_bytes() == d.tobytes()
+    d.tofile(str(tmp_path / "second.dta"))
+    assert (tmp_path / "second.dta").read_bytes() == d.tobytes()
+    # A planted link: replaced by the file, its target untouched.
+    victim = tmp_path / "victim"
+    victim.write_bytes(b"keep")
+    link = tmp_path / "link.dta"
+    link.symlink_to(victim)
+    d.tofile(link)
+    assert not link.is_symlink() and link.read_bytes() == d.tobytes()
+    assert victim.read_bytes() == b"keep"
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["TEST.DTA", "link.dta", "second.dta", "victim"]
+    with pytest.raises(FileNotFoundError):
+        d.tofile(tmp_path / "no such folder" / "TEST.DTA")
+    with pytest.raises(TypeError):
+        d.tofile(12)
+
+
+def test_seed_of_bytes_likes_and_paths(tmp_path):
+    d = gendata.dataset("23:59:59.99")
+    file = d.tobytes()
+    path = tmp_path / "TEST.DTA"
+    path.write_bytes(file)
+    for data in (file, bytearray(file), memoryview(file), np.frombuffer(file, dtype="<f8"),
+                 str(path), path):
+        assert gendata.seed(data) == "23:59:59.99"
+
+
+@pytest.mark.parametrize("edit, reason", [
+    (lambda f: b"", "it is empty, gendata writes 656 bytes"),
+    (lambda f: f[:100], "record 7 (counting from 1) is incomplete: the file is 100 bytes"),
+    (lambda f: f[:640], "record 41 (counting from 1) is missing"),
+    (lambda f: f + b"\0", "record 42 (counting from 1) should not be there"),
+    (lambda f: f[:95] + bytes([f[95] ^ 1]) + f[96:], "record 6 (counting from 1): y differs"),
+    (lambda f: f[:640] + bytes([f[640] ^ 1]) + f[641:], "record 41 (counting from 1): x differs"),
+])
+def test_seed_says_which_record_differs(edit, reason, tmp_path):
+    file = edit(gendata.dataset("12:34:56.78").tobytes())
+    pattern = "^" + re.escape("no clock reading gives this file: " + reason)
+    with pytest.raises(ValueError, match=pattern):
+        gendata.seed(file)
+    path = tmp_path / "edited.dta"
+    path.write_bytes(file)
+    with pytest.raises(ValueError, match=pattern):
+        gendata.seed(path)
+
+
+def test_seed_refuses_other_types_and_missing_files(tmp_path):
+    for data in (12, 1.5, None, ["x"]):
+        with pytest.raises(TypeError, match=r"^expected a file's bytes \(bytes-like\) or its path"):
+            gendata.seed(data)
+    with pytest.raises(FileNotFoundError):
+        gendata.seed(tmp_path / "missing.dta")
+    with pytest.raises(IsADirectoryError):
+        gendata.seed(tmp_path)
+
+
+def test_threads_each_get_their_own_bytes():
+    indices = range(0, gendata.READINGS, gendata.READINGS // 400)
+    expected = {i: gendata.dataset(i).tobytes() for i in indices}
+
+    def check(i):
+        d = gendata.dataset(i)
+        return d.tobytes() == expected[i] and gendata.seed(d.tobytes()) == d.reading
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=16) as pool:
+        assert all(pool.map(check, list(indices) * 3))
+
+
+def test_help_and_docstrings_say_the_interface():
+    doc = gendata.__doc__
+    for name in ("dataset(reading)", "seed(data)", "certify(x, y)", "strd(x, y, name)", "READINGS",
+                 "HH:MM:SS.hh", ".tobytes()", ".tofile(path)"):
+        assert name in doc, name
+    assert "ValueError" in gendata.dataset.__doc__ and "TypeError" in gendata.dataset.__doc__
+    assert "ValueError" in gendata.seed.__doc__ and "os.PathLike" in gendata.seed.__doc__
+    assert "ValueError" in gendata.certify.__doc__ and ".rsd" in gendata.certify.__doc__
+    assert "dtaview --strd" in gendata.strd.__doc__
+    for name in ("b1", "b2", "sd1", "sd2", "rss", "rsd", "dof", "n"):
+        assert getattr(gendata.Certified, name).__doc__, name
+    for name in ("reading", "x", "y", "variance", "expectation", "report", "tobytes", "tofile"):
+        assert getattr(gendata.DataSet, name).__doc__, name
+    assert sorted(gendata.__all__) == sorted(n for n in dir(gendata) if not n.startswith("_"))
+
+
+def test_stubs_name_what_the_module_has():
+    stub = (pathlib.Path(gendata.__file__).parent / "__init__.pyi").read_text()
+    for name in gendata.__all__:
+        assert name in stub, name
+    for name in ("reading", "x", "y", "variance", "expectation", "report", "tobytes", "tofile",
+                 "b1", "b2", "sd1", "sd2", "rss", "rsd", "dof", "n"):
+        assert f"def {name}(" in stub, name
+
+
+CERTIFIED = ["00:00:00.00", "03:14:15.92", "12:34:56.78", "23:59:59.99"]
+
+
+@pytest.mark.parametrize("reading", CERTIFIED)
+def test_curve_fit_agrees_with_certify(reading):
+    from scipy.optimize import curve_fit
+    d = gendata.dataset(reading)
+    c = gendata.certify(d.x, d.y)
+    assert (c.n, c.dof) == (41, 39)
+    p, cov = curve_fit(lambda x, b1, b2: b1 * np.arctan(x / b2), d.x, d.y, p0=[1.0, 0.1],
+                       xtol=1e-15, ftol=1e-15, gtol=1e-15, maxfev=10000)
+    assert p[0] == pytest.approx(c.b1, rel=1e-7) and p[1] == pytest.approx(c.b2, rel=1e-7)
+    assert np.sqrt(cov[0, 0]) == pytest.approx(c.sd1, rel=1e-5)
+    assert np.sqrt(cov[1, 1]) == pytest.approx(c.sd2, rel=1e-5)
+    rss = float(np.sum((d.y - c.b1 * np.arctan(d.x / c.b2)) ** 2))
+    assert rss == pytest.approx(c.rss, rel=1e-12)
+    assert c.rsd == pytest.approx(np.sqrt(c.rss / 39), rel=1e-15)
+    # The same values from lists and from the text's own digits.
+    assert gendata.certify(list(d.x), list(d.y)).b1 == c.b1
+    text = gendata.strd(d.x, d.y)
+    line41 = text.split("\n")[40].split()
+    assert float(line41[-2]) == pytest.approx(c.b1, rel=6e-11)
+    assert f"Dataset Name:  gendata-{reading}  (TEST.DTA)" in text
+
+
+def test_strd_names_the_data():
+    d = gendata.dataset("03:14:15.92")
+    assert "(my data.dta)" in gendata.strd(d.x, d.y, name="my data.dta").split("\n")[1]
+    assert "(TEST.DTA)" in gendata.strd(x=d.x, y=d.y).split("\n")[1]
+
+
+@pytest.mark.parametrize("x, y, reason", [
+    ([1, 2, 3], [1, 2], "x and y differ in length"),
+    ([1, 2], [1, 2], "fewer than 3 records (2)"),
+    (np.ones(100_001), np.ones(100_001), "more than 100000 records: too many to certify"),
+    ([1, 2, np.inf], [1, 2, 3], "record 3 holds a value that is not finite"),
+    ([1, 2, 3], [np.nan, 2, 3], "record 1 holds a value that is not finite"),
+    ([0, 0, 0], [1, 2, 3], "every x is 0"),
+    ([1, 2, 3], [0, 0, 0], "every y is 0"),
+    ([-2, 2, 0, 2], [1, 2, 3, 4], "every x other than 0 has the same size"),
+    ([[1, 2, 3]], [[1, 2, 3]], "expected x to be one-dimensional, got 2 dimensions"),
+    (5.0, [1, 2, 3], "expected x to be one-dimensional, got 0 dimensions"),
+])
+def test_certify_and_strd_refuse_as_dtaview_does(x, y, reason):
+    for call in (gendata.certify, gendata.strd):
+        with pytest.raises(ValueError, match="^" + re.escape(reason)):
+            call(x, y)
+
+
+def test_certify_refuses_what_is_not_numbers():
+    for x in (["a", "b", "c"], [object()] * 3):
+        with pytest.raises(TypeError, match="^expected x to be an array-like of numbers"):
+            gendata.certify(x, [1, 2, 3])

@@ -1,0 +1,183 @@
+#include "gendata/gendata.h"
+
+#include <bit>
+#include <cstdint>
+#include <stdexcept>
+#include <utility>
+
+#include "src/certify.h"
+#include "src/core_turn.h"
+#include "src/seed.h"
+#include "src/strd.h"
+#include "synthesis/run_state.h"
+
+namespace gendata {
+
+namespace {
+
+constexpr long HundredthsPerSecond = 100;
+constexpr long SecondsPerMinute = 60;
+constexpr long MinutesPerHour = 60;
+constexpr std::size_t ReadingLength = 11;  // HH:MM:SS.hh
+// How much of a rejected reading a message shows.
+constexpr std::size_t ShownBytes = 64;
+
+static_assert(readings == 24 * MinutesPerHour * SecondsPerMinute * HundredthsPerSecond);
+static_assert(file_size == dtaview::GendataFileSize);
+
+// `text` quoted for a one-line message: printable ASCII as it is, quote, backslash and
+// every other byte as \xHH, cut after ShownBytes bytes.
+std::string quoted(std::string_view text) {
+  constexpr char Hex[] = "0123456789ABCDEF";
+  std::string shown = "\"";
+  for (std::size_t i = 0; i < text.size() && i < ShownBytes; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
+      shown += static_cast<char>(byte);
+    } else {
+      shown += "\\x";
+      shown += Hex[byte >> 4];
+      shown += Hex[byte & 0xF];
+    }
+  }
+  if (text.size() > ShownBytes) shown += "...";
+  return shown + "\"";
+}
+
+[[noreturn]] void reject_reading(std::string_view text) {
+  throw std::invalid_argument(
+      "expected a clock reading HH:MM:SS.hh (hours 00-23, minutes 00-59, seconds 00-59, "
+      "hundredths 00-99), got " + quoted(text));
+}
+
+// Two decimal digits at `at` no greater than `limit`, or -1.
+int two_digits(std::string_view text, std::size_t at, int limit) {
+  const char high = text[at];
+  const char low = text[at + 1];
+  if (high < '0' || high > '9' || low < '0' || low > '9') return -1;
+  const int value = (high - '0') * 10 + (low - '0');
+  return value <= limit ? value : -1;
+}
+
+dtaview::ClockReading fields_of_index(long index) {
+  if (index < 0 || index >= readings) {
+    throw std::invalid_argument("expected a reading index from 0 to " + std::to_string(readings - 1) +
+                                ", got " + std::to_string(index));
+  }
+  const auto hundredths = static_cast<std::uint8_t>(index % HundredthsPerSecond);
+  index /= HundredthsPerSecond;
+  const auto seconds = static_cast<std::uint8_t>(index % SecondsPerMinute);
+  index /= SecondsPerMinute;
+  const auto minutes = static_cast<std::uint8_t>(index % MinutesPerHour);
+  const auto hours = static_cast<std::uint8_t>(index / MinutesPerHour);
+  return {hours, minutes, seconds, hundredths};
+}
+
+void store_le(double value, unsigned char* p) {
+  std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  for (int i = 0; i < 8; ++i, bits >>= 8) p[i] = static_cast<unsigned char>(bits);
+}
+
+double load_le(const char* p) {
+  std::uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i) bits = (bits << 8) | static_cast<unsigned char>(p[i]);
+  return std::bit_cast<double>(bits);
+}
+
+}  // namespace
+
+long reading_index(std::string_view reading) {
+  if (reading.size() != ReadingLength || reading[2] != ':' || reading[5] != ':' || reading[8] != '.') {
+    reject_reading(reading);
+  }
+  const int hours = two_digits(reading, 0, 23);
+  const int minutes = two_digits(reading, 3, 59);
+  const int seconds = two_digits(reading, 6, 59);
+  const int hundredths = two_digits(reading, 9, 99);
+  if (hours < 0 || minutes < 0 || seconds < 0 || hundredths < 0) reject_reading(reading);
+  return ((hours * MinutesPerHour + minutes) * SecondsPerMinute + seconds) * HundredthsPerSecond +
+         hundredths;
+}
+
+std::string reading_text(long index) { return dtaview::clock_text(fields_of_index(index)); }
+
+DataSet dataset(std::string_view reading) { return dataset(reading_index(reading)); }
+
+DataSet dataset(long index) {
+  const dtaview::ClockReading fields = fields_of_index(index);
+  DataSet set;
+  set.index = index;
+  set.reading = dtaview::clock_text(fields);
+  {
+    const detail::CoreTurn turn;
+    dtaview::ReplayedRun run = dtaview::replay_run(dtaview::seed_of(fields));
+    // The run has no input that could make it fail; should it ever, nothing of it counts.
+    if (run.status != 0 || run.data_file.size() != file_size) {
+      throw std::runtime_error("gendata: the replayed run at " + set.reading + " ended with status " +
+                               std::to_string(run.status));
+    }
+    // The run state stays as the run left it until the next run clears it.
+    set.variance = Variance;
+    set.expectation = Expectation;
+    set.report = std::move(run.report);
+    set.file = std::move(run.data_file);
+  }
+  for (std::size_t i = 0; i < sample_count; ++i) {
+    set.x[i] = load_le(&set.file[16 * i]);
+    set.y[i] = load_le(&set.file[16 * i + 8]);
+  }
+  return set;
+}
+
+Finding find_reading(std::span<const std::byte> file) {
+  dtaview::SeedFinding found;
+  {
+    const detail::CoreTurn turn;
+    found = dtaview::find_seed({reinterpret_cast<const unsigned char*>(file.data()), file.size()});
+  }
+  Finding finding;
+  if (found.reading) {
+    finding.reading = dtaview::clock_text(*found.reading);
+    finding.report = std::move(found.report);
+  } else {
+    finding.reason = std::move(found.error);
+  }
+  return finding;
+}
+
+Finding find_reading(std::string_view file) { return find_reading(std::as_bytes(std::span(file))); }
+
+Certified certify(std::span<const double> x, std::span<const double> y) {
+  dtaview::Certification found;
+  {
+    // Pure: no turn in the core needed, only the environment.
+    const detail::DefaultFloatingPoint environment;
+    found = dtaview::certify(x, y);
+  }
+  if (!found.fit) throw std::invalid_argument(found.error);
+  const dtaview::CertifiedFit& f = *found.fit;
+  return {f.b1, f.b2, f.sd1, f.sd2, f.rss, f.rsd, f.dof, f.n};
+}
+
+std::string strd(std::span<const double> x, std::span<const double> y, std::string_view name) {
+  // The gendata run that writes exactly these records, if any: only 41 can be one.
+  std::optional<dtaview::ClockReading> made_by;
+  if (x.size() == sample_count && y.size() == sample_count) {
+    unsigned char file[file_size];
+    for (std::size_t i = 0; i < sample_count; ++i) {
+      store_le(x[i], &file[16 * i]);
+      store_le(y[i], &file[16 * i + 8]);
+    }
+    const detail::CoreTurn turn;
+    made_by = dtaview::gendata_reading(file);
+  }
+  dtaview::StrdText text;
+  {
+    const detail::DefaultFloatingPoint environment;
+    text = dtaview::strd_text(x, y, name, made_by);
+  }
+  if (!text.error.empty()) throw std::invalid_argument(text.error);
+  return std::move(text.text);
+}
+
+}  // namespace gendata

@@ -1,0 +1,113 @@
+// certify and strd against the real `dtaview --strd`: the same text for a gendata data
+// set, certified values that round to the digits it prints, each refusal with its reason.
+#include "gendata/gendata.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "gendata_process.h"
+
+namespace {
+
+// `dtaview --strd FILE` in a scratch directory: its standard output.
+std::string dtaview_strd(const std::string& file_bytes) {
+  const library_test::ScratchDirectory work;
+  const std::string path = work.path() + "/TEST.DTA";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr || std::fwrite(file_bytes.data(), 1, file_bytes.size(), f) != file_bytes.size() ||
+      std::fclose(f) != 0) {
+    throw std::runtime_error("cannot write " + path);
+  }
+  const std::string command = "cd '" + work.path() + "' && '" DTAVIEW_BINARY "' --strd TEST.DTA > strd.txt";
+  if (std::system(command.c_str()) != 0) return "(dtaview --strd failed)";
+  return library_test::read_file(work.path() + "/strd.txt");
+}
+
+// The number printed as the `from_end`-th word from the end of `line` (counting from 1).
+double printed(const std::string& text, int line, std::size_t from_end) {
+  std::istringstream lines(text);
+  std::string l;
+  for (int i = 0; i < line; ++i) std::getline(lines, l);
+  std::istringstream words(l);
+  std::vector<std::string> all;
+  for (std::string w; words >> w;) all.push_back(w);
+  return all.size() >= from_end ? std::strtod(all[all.size() - from_end].c_str(), nullptr) : 0.0;
+}
+
+TEST(LibraryCertify, StrdIsDtaviewsTextAndCertifyItsValues) {
+  for (const char* reading : {"00:00:00.00", "12:34:56.78", "03:14:15.92", "23:59:59.99"}) {
+    const gendata::DataSet set = gendata::dataset(reading);
+    const std::string text = gendata::strd(set.x, set.y);
+    EXPECT_EQ(text, dtaview_strd(set.file)) << reading;
+    EXPECT_NE(text.find("Dataset Name:  gendata-" + std::string(reading) + "  (TEST.DTA)"), std::string::npos);
+
+    const gendata::Certified c = gendata::certify(set.x, set.y);
+    EXPECT_EQ(c.n, 41);
+    EXPECT_EQ(c.dof, 39);
+    // Lines 41 to 45: b1 and b2 with their deviations, the sums; 11 digits each.
+    const struct {
+      double value;
+      int line;
+      std::size_t from_end;
+    } values[] = {{c.b1, 41, 2}, {c.sd1, 41, 1}, {c.b2, 42, 2}, {c.sd2, 42, 1},
+                  {c.rss, 44, 1}, {c.rsd, 45, 1}};
+    for (const auto& v : values) {
+      const double shown = printed(text, v.line, v.from_end);
+      ASSERT_NE(shown, 0.0) << reading << " line " << v.line;
+      EXPECT_NEAR(v.value, shown, 6e-11 * std::abs(shown)) << reading << " line " << v.line;
+    }
+    EXPECT_NEAR(c.rsd, std::sqrt(c.rss / 39), 1e-15);
+  }
+}
+
+TEST(LibraryCertify, TheTextSaysWhetherGendataMadeTheRecords) {
+  gendata::DataSet set = gendata::dataset("03:14:15.92");
+  set.y[40] = std::nextafter(set.y[40], 2.0);
+  const std::string text = gendata::strd(set.x, set.y, "edited\x01.dta");
+  EXPECT_NE(text.find("Dataset Name:  arctan  (edited\\x01.dta)"), std::string::npos) << text.substr(0, 200);
+  EXPECT_NE(text.find("no run of gendata writes these bytes"), std::string::npos);
+}
+
+TEST(LibraryCertify, EachRefusalOfStrdSaysWhy) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    std::vector<double> x, y;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {{1, 2, 3}, {1, 2}, "x and y differ in length"},
+      {{1, 2}, {1, 2}, "fewer than 3 records (2): no degree of freedom is left for two parameters"},
+      {{}, {}, "fewer than 3 records (0): no degree of freedom is left for two parameters"},
+      {std::vector<double>(100001, 1.0), std::vector<double>(100001, 1.0),
+       "more than 100000 records: too many to certify"},
+      {{1, 2, inf}, {1, 2, 3}, "record 3 holds a value that is not finite"},
+      {{1, 2, 3}, {nan, 2, 3}, "record 1 holds a value that is not finite"},
+      {{0, 0, 0}, {1, 2, 3}, "every x is 0: the model is 0 whatever b1 and b2"},
+      {{1, 2, 3}, {0, 0, 0}, "every y is 0: b1 = 0 fits with any b2"},
+      {{-2, 2, 0, 2}, {1, 2, 3, 4}, "every x other than 0 has the same size: b1 and b2 are not both determined"},
+  };
+  for (const Case& c : cases) {
+    for (const bool text : {false, true}) {
+      try {
+        if (text) {
+          gendata::strd(c.x, c.y);
+        } else {
+          gendata::certify(c.x, c.y);
+        }
+        ADD_FAILURE() << "accepted: " << c.reason;
+      } catch (const std::invalid_argument& e) {
+        EXPECT_EQ(std::string(e.what()), c.reason);
+      }
+    }
+  }
+}
+
+}  // namespace

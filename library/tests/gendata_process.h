@@ -1,0 +1,33 @@
+// The real gendata binary, run once at a clock reading in a fresh directory: what it
+// printed and the TEST.DTA it wrote, for the library's bytes to be held against.
+#pragma once
+
+#include <string>
+
+namespace library_test {
+
+struct ProgramRun {
+  int status = -1;     // the exit status, or -1 when it did not exit normally
+  std::string report;  // its standard output
+  std::string file;    // TEST.DTA's bytes; empty when it wrote none
+};
+
+// GENDATA_CLOCK=<reading> gendata, with nothing else in its environment.
+ProgramRun run_gendata(const std::string& reading);
+
+// A directory of its own under the temporary directory, removed with its files.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string read_file(const std::string& path);
+
+}  // namespace library_test

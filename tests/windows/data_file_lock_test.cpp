@@ -1,0 +1,83 @@
+// Runs that write TEST.DTA at the same time take their turns on Windows too: gendata.exe
+// locks every byte of the file (LockFileEx) before it cuts it. Another process holds a
+// POSIX record lock on the file, which Wine's file locks respect: the run opens the
+// file, waits without cutting it, and once the lock is released writes its file and
+// ends with 0.
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "tests/windows/wine_run.h"
+
+namespace wine {
+namespace {
+
+// Whether `pid` or one of its descendants has `path` open.
+bool HasOpen(pid_t pid, const std::string& path) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd/";
+  for (int fd = 0; fd < 256; ++fd) {
+    char target[PATH_MAX];
+    const ssize_t n = readlink((fds + std::to_string(fd)).c_str(), target, sizeof target - 1);
+    if (n > 0 && std::string(target, static_cast<size_t>(n)) == path) return true;
+  }
+  for (pid_t child : e2e::ChildrenOf(pid)) {
+    if (HasOpen(child, path)) return true;
+  }
+  return false;
+}
+
+TEST(DataFileLock, TheRunWaitsForAnotherProcesssLockBeforeCutting) {
+  const std::string clock = "12:34:56.78";
+  const RunResult reference = RunGendata("gendata", clock);
+  ASSERT_TRUE(reference.dataFile.has_value());
+
+  const Sandbox sandbox;
+  const std::string earlier = "earlier contents, locked by another process\n";
+  e2e::WriteFile(sandbox.dataFilePath(), earlier);
+  // The run is the prefix's owner's.
+  ASSERT_EQ(chmod(sandbox.dataFilePath().c_str(), 0666), 0);
+  char resolved[PATH_MAX];
+  ASSERT_NE(realpath(sandbox.dataFilePath().c_str(), resolved), nullptr);
+  int holder = open(resolved, O_RDWR | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(holder, F_SETLKW, &whole), 0);
+
+  Invocation invocation;
+  invocation.program = "gendata.exe";
+  invocation.clock = clock;
+  bool opened = false;
+  std::string whileLocked;
+  const RunResult run = sandbox.Run(invocation, [&](pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!opened && std::chrono::steady_clock::now() < deadline) {
+      opened = HasOpen(pid, resolved);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // Time for a run that does not wait to cut the file and write it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    whileLocked = e2e::ReadFile(resolved);
+    close(holder);
+    holder = -1;
+  });
+  if (holder >= 0) close(holder);
+  ASSERT_TRUE(opened) << "the run never opened TEST.DTA: status " << run.process.status;
+  EXPECT_EQ(whileLocked, earlier) << "the file was written while another process held its lock";
+  ASSERT_TRUE(run.process.exited) << "killed by signal " << run.process.signal;
+  EXPECT_EQ(run.process.status, 0) << run.process.errors;
+  EXPECT_EQ(run.process.output, reference.process.output);
+  EXPECT_EQ(run.dataFile, reference.dataFile);
+}
+
+} // namespace
+} // namespace wine
