@@ -37,11 +37,12 @@ import gendata: gendata.dataset(reading) gives the data set of a clock reading,
 byte for byte what gendata writes, with NumPy arrays; gendata.seed, certify
 and strd answer as dtaview --seed and --strd do.")
 
+# The programs' changelog (packaging.cmake: `changelog`, changelog.Debian).
 set(doc_files ${CMAKE_CURRENT_LIST_DIR}/debian/copyright)
 if(GZIP_EXECUTABLE)
-  list(APPEND doc_files ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz)
+  list(APPEND doc_files ${changelog}.gz)
 else()
-  list(APPEND doc_files ${PROJECT_BINARY_DIR}/packaging/changelog.Debian)
+  list(APPEND doc_files ${changelog})
 endif()
 foreach(component library development python)
   string(TOUPPER ${component} upper)

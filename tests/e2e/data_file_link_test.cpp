@@ -5,15 +5,12 @@
 // machine's does not). Everywhere else, and for the user's own links, a link is followed.
 // Runs as another user go through setpriv.
 #include <pwd.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "tests/e2e/gendata_run.h"
 
@@ -139,19 +136,12 @@ TEST(DataFileLink, PlantedBetweenTheLookAndTheOpenIsRefused) {
   const Target target(true);
   ASSERT_EQ(chmod(sandbox.directory().c_str(), 01777), 0);
   Invocation invocation;
-  invocation.traceOptions = sandbox.DataFileFilter();
-  for (const char* option : {"-e", "inject=openat:delay_enter=1000000:when=1"}) invocation.traceOptions.push_back(option);
+  invocation.traceOptions = sandbox.StopAfterTheLook();
   bool planted = false;
   const RunResult run = sandbox.Run(invocation, [&](pid_t tracer) {
-    for (int tries = 0; tries < 2000 && !planted; ++tries) {
-      const std::vector<pid_t> children = ChildrenOf(tracer);
-      if (children.size() == 1 && WaitUntilInSystemCall(children[0], SYS_openat, SIGINT, 1)) {
-        PlantLink(sandbox, target.path(), User::Nobody);
-        planted = true;
-      }
-    }
+    planted = sandbox.PlantAfterTheLook(tracer, [&] { PlantLink(sandbox, target.path(), User::Nobody); });
   });
-  ASSERT_TRUE(planted) << "the held create was not found";
+  ASSERT_TRUE(planted) << "the run did not stop after its look at the name";
   ASSERT_TRUE(run.process.exited) << run.process.errors;
   EXPECT_EQ(run.process.status, 5);
   EXPECT_EQ(run.process.output, ReferenceRun().process.output + RuntimeErrorMessage(5, DataFileGroup, CreateSite));

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -303,6 +304,14 @@ bool WaitUntilInSystemCall(pid_t pid, long number, int caughtSignal, int seconds
 
 bool WaitUntilNotCaught(pid_t pid, int signal, int seconds) {
   return WaitFor(pid, seconds, [signal](const std::string& proc) { return !Catches(proc, signal); });
+}
+
+bool WaitUntilWritten(pid_t writer, const std::string& path, const std::string& text, int seconds) {
+  return WaitFor(writer, seconds, [&path, &text](const std::string&) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return bytes.find(text) != std::string::npos;
+  });
 }
 
 bool PathExists(const std::string& path) {

@@ -70,6 +70,9 @@ bool WaitUntilInSystemCall(pid_t pid, long number, int caughtSignal = 0, int sec
 // Waits up to `seconds` until `pid` no longer has a handler for `signal` (true), or has
 // ended or the time is up (false).
 bool WaitUntilNotCaught(pid_t pid, int signal, int seconds = 10);
+// Waits up to `seconds` until the file at `path` holds `text` (true), or `writer` (the
+// process that writes it, a tracer and its log) has ended or the time is up (false).
+bool WaitUntilWritten(pid_t writer, const std::string& path, const std::string& text, int seconds = 10);
 
 bool PathExists(const std::string& path);
 // The bytes of a file; fails the current test when it cannot be read.
