@@ -108,7 +108,7 @@ TEST_F(ZipPackage, ItsProgramsRunAsTheBuildsDo) {
   strd.arguments = {"--strd"};
   strd.program = "dtaview";
   const RunResult native = nativeRun.Run(strd);
-  strd.program = unpacked + "/dtaview.exe";
+  strd.program = Unpacked() + "/dtaview.exe";
   const RunResult windows = windowsRun.Run(strd);
   EXPECT_EQ(windows.process.status, 0) << windows.process.errors;
   EXPECT_EQ(windows.process.output, native.process.output);
