@@ -191,9 +191,10 @@ TEST(PlotFile, AWriteCutShortLeavesNothingBehind) {
   }
 }
 
-// Between writing the plot and renaming it, standard output is written: held there (by
-// strace), the run gives another process time to swap the target or the temporary file,
-// which the checks made just before the rename must catch.
+// Between writing the plot and renaming it, standard output is written: stopped there
+// (strace sends SIGSTOP as the first write begins, which stops the run as it returns),
+// the run lets another process swap the target or the temporary file, which the checks
+// made just before the rename must catch.
 TEST(PlotFile, TheTargetAndTheTemporaryFileAreCheckedAgainBeforeTheRename) {
   ASSERT_STRNE(fixture::Strace, "") << "strace" << fixture::MissingTool;
   struct Case {
@@ -214,12 +215,13 @@ TEST(PlotFile, TheTargetAndTheTemporaryFileAreCheckedAgainBeforeTheRename) {
     write_sample(dir.file("data.dta"));
     fixture::write_bytes(dir.file("plot.svg"), {'o', 'l', 'd'});
     const std::string held = fixture::traced("-o /dev/null -P " + quoted(dir.file("out.txt")) +
-                                             " -e inject=write:delay_enter=3000000") +
+                                             " -e inject=write:signal=SIGSTOP:when=1") +
                              dtaview_line({"--svg", "plot.svg", "data.dta"}) + " >out.txt";
-    // The swap waits for the temporary file: the run is then past its first checks.
-    const std::string wait_for_temporary =
-        "i=0; until [ -e \"$(echo plot.svg.dtaview-*)\" ] || [ $i -gt 1000 ]; do sleep 0.01; i=$((i+1)); done; ";
-    const auto r = run_line(held + " & " + wait_for_temporary + c.swap + "; wait $!", dir.path());
+    // The swap waits for the first bytes on standard output: the run is then stopped,
+    // past its first checks, with its temporary file written.
+    const auto r = run_line(held + " & " + fixture::stopped_child("[ -s out.txt ]") + c.swap + "; " +
+                                fixture::continue_child(),
+                            dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.message);
     if (std::string(c.name) == "TargetBecomesAFifo") {
@@ -236,8 +238,8 @@ TEST(PlotFile, TheTargetAndTheTemporaryFileAreCheckedAgainBeforeTheRename) {
   }
 }
 
-// A termination signal while the plot's temporary file is being created (the create
-// held by strace just after it made the file) waits until the handler knows the file,
+// A termination signal while the plot's temporary file is being created (the run stopped
+// by strace as the create returns, the file made) waits until the handler knows the file,
 // then removes it: the worker threads that format the rows take no signals, so it
 // cannot be handled by one of them in that window, where nothing is known to remove.
 // The file is long enough for the workers to start (more than one batch of rows).
@@ -258,12 +260,11 @@ TEST(PlotFile, ASignalDuringTheCreateLeavesNoTemporaryFile) {
   fs::remove(dir.file("openat.log"));
   fs::remove(dir.file("plot.svg"));
 
-  const std::string held = fixture::traced("-o /dev/null -e trace=openat -e inject=openat:delay_exit=1500000:when=" +
+  const std::string held = fixture::traced("-o /dev/null -e trace=openat -e inject=openat:signal=SIGSTOP:when=" +
                                            std::to_string(create)) +
                            dtaview_line({"--svg", "plot.svg", "data.dta"}) + " >out.txt";
-  const std::string wait_for_temporary =
-      "i=0; until [ -e \"$(echo plot.svg.dtaview-*)\" ] || [ $i -gt 1000 ]; do sleep 0.01; i=$((i+1)); done; ";
-  const auto r = run_line(held + " & " + wait_for_temporary + "kill -TERM $(pgrep -P $!); wait $!; echo $? >status",
+  const auto r = run_line(held + " & " + fixture::stopped_child("[ -e \"$(echo plot.svg.dtaview-*)\" ]") +
+                              "kill -TERM $child; " + fixture::continue_child() + "echo $? >status",
                           dir.path());
   EXPECT_EQ(fixture::read_text(dir.file("status")), std::to_string(128 + SIGTERM) + "\n") << r.err;
   EXPECT_EQ(fixture::names_in(dir.path().string()), (Names{"data.dta", "out.txt", "status"}));

@@ -113,6 +113,15 @@ std::string traced(const std::string& options) {
   return "ASAN_OPTIONS=detect_leaks=0 " + quoted(Strace) + " -qq " + options + " ";
 }
 
+std::string stopped_child(const std::string& condition) {
+  return "child=; i=0; until [ -n \"$child\" ] && " + condition +
+         " || [ $i -gt 1000 ]; do sleep 0.01; i=$((i+1)); child=$(pgrep -x dtaview -P $!); done; ";
+}
+
+std::string continue_child() {
+  return "while kill -CONT $child 2>/dev/null; do sleep 0.002; done; wait $!; ";
+}
+
 std::vector<std::string> names_in(const std::string& directory) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(directory)) {

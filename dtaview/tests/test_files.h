@@ -67,6 +67,16 @@ inline constexpr const char* MissingTool = " not found: run scripts/install-test
 // sanitized build needs ptrace itself, so it is off for a traced run.
 std::string traced(const std::string& options);
 
+// Shell text for a command line started in the background (`LINE &`) under strace with
+// an injected SIGSTOP. stopped_child waits (polling, up to 10 s) until the shell test
+// `condition` holds, the sign that the traced program has reached its stop, and sets
+// `child` to strace's child that runs dtaview (strace forks others to probe the
+// kernel); continue_child then sends it SIGCONT until it has ended
+// (one SIGCONT could come while strace still holds the stop signal, which would then
+// stop the run for good) and waits for the background job, leaving its status in $?.
+std::string stopped_child(const std::string& condition);
+std::string continue_child();
+
 // The names in a directory, sorted.
 std::vector<std::string> names_in(const std::string& directory);
 

@@ -247,6 +247,31 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
 
 namespace {
 
+std::string Executable(pid_t pid) {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
+}
+
+} // namespace
+
+pid_t TracedChild(pid_t tracer, int seconds) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
+  while (Clock::now() < deadline) {
+    // The tracer's own program may still be starting, and strace forks children of its
+    // own to probe the kernel: the traced program is the child that runs another one.
+    const std::string tracerProgram = Executable(tracer);
+    for (const pid_t child : ChildrenOf(tracer)) {
+      const std::string program = Executable(child);
+      if (!tracerProgram.empty() && !program.empty() && program != tracerProgram) return child;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ADD_FAILURE() << "the traced program of tracer " << tracer << " was not found";
+  return 0;
+}
+
+namespace {
+
 // Calls `test` every few milliseconds until it holds (true), `pid` has ended, or the time
 // is up (false).
 bool WaitFor(pid_t pid, int seconds, const std::function<bool(const std::string& proc)>& test) {
@@ -266,6 +291,25 @@ bool WaitFor(pid_t pid, int seconds, const std::function<bool(const std::string&
 }
 
 } // namespace
+
+bool WaitUntilFileSize(pid_t pid, const std::string& path, size_t size, int seconds) {
+  const bool reached = WaitFor(pid, seconds, [&path, size](const std::string&) {
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && static_cast<size_t>(status.st_size) >= size;
+  });
+  struct stat status;
+  if (reached && stat(path.c_str(), &status) == 0) {
+    EXPECT_EQ(static_cast<size_t>(status.st_size), size) << path << " went on past the stop";
+  }
+  return reached;
+}
+
+void ContinueUntilEnded(pid_t pid, int seconds) {
+  WaitFor(pid, seconds, [pid](const std::string&) {
+    kill(pid, SIGCONT);
+    return false;
+  });
+}
 
 bool WaitUntilPolling(pid_t pid, int seconds) {
   return WaitFor(pid, seconds, [](const std::string& proc) {
