@@ -1,4 +1,4 @@
-#include "tests/e2e/process_runner.h"
+#include "tests/support/process_runner.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -23,7 +23,7 @@
 #include <sstream>
 #include <thread>
 
-namespace e2e {
+namespace support {
 
 namespace {
 
@@ -31,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 
 [[noreturn]] void ChildFail(const char* what) {
   // Standard error is already the capture file when this can happen.
-  dprintf(2, "process_runner: %s: %s\n", what, std::strerror(errno));
+  dprintf(2, "test support: %s: %s\n", what, std::strerror(errno));
   _exit(127);
 }
 
@@ -373,7 +373,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 TempDirectory::TempDirectory() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/gendata-e2e-XXXXXX";
+  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/gendata-test-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
     return;
@@ -395,4 +395,4 @@ TempDirectory::~TempDirectory() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-} // namespace e2e
+} // namespace support

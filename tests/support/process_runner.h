@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace support {
 
 // Where the child's standard output (handle 1) goes.
 enum class Output {
@@ -102,4 +102,4 @@ class TempDirectory {
   std::string path_;
 };
 
-} // namespace e2e
+} // namespace support
