@@ -395,4 +395,21 @@ TempDirectory::~TempDirectory() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+std::vector<std::string> CommandLines(const std::string& command) {
+  Command run;
+  run.argv = {"/bin/sh", "-c", command};
+  for (char** entry = environ; *entry != nullptr; ++entry) run.environment.push_back(*entry);
+  run.directory = std::filesystem::current_path().string();
+  run.output = Output::Pipe;
+  const Outcome outcome = Run(run, {}, 120);
+  if (!outcome.exited || outcome.status != 0) ADD_FAILURE() << command << " failed\n" << outcome.errors;
+  std::vector<std::string> lines;
+  std::istringstream in(outcome.output);
+  for (std::string text; std::getline(in, text);) {
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    lines.push_back(text);
+  }
+  return lines;
+}
+
 } // namespace support

@@ -57,6 +57,11 @@ struct Outcome {
 Outcome Run(const Command& command, const std::function<void(pid_t)>& whileRunning = {},
             int timeoutSeconds = 30);
 
+// The lines a shell command line prints on standard output (run with /bin/sh in this
+// process's environment and directory, through Run); a failure of the current test when
+// it fails. For tools the tests read (nm, objdump, scripts), not for the programs.
+std::vector<std::string> CommandLines(const std::string& command);
+
 // The pids of the direct children of `pid` (empty when it has none or has gone).
 std::vector<pid_t> ChildrenOf(pid_t pid);
 
@@ -97,6 +102,7 @@ class TempDirectory {
   TempDirectory(const TempDirectory&) = delete;
   TempDirectory& operator=(const TempDirectory&) = delete;
   const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
 
  private:
   std::string path_;

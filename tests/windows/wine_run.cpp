@@ -158,21 +158,4 @@ std::vector<RelayCall> DataFileThreadCalls(const std::string& log) {
   return own;
 }
 
-std::vector<std::string> CommandLines(const std::string& command) {
-  std::vector<std::string> lines;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    ADD_FAILURE() << "cannot run " << command;
-    return lines;
-  }
-  char line[4096];
-  while (std::fgets(line, sizeof line, pipe) != nullptr) {
-    std::string text = line;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    lines.push_back(text);
-  }
-  if (pclose(pipe) != 0) ADD_FAILURE() << command << " failed";
-  return lines;
-}
-
 } // namespace wine

@@ -72,7 +72,5 @@ struct RelayCall {
 // The calls of the thread that created TEST.DTA, in order.
 std::vector<RelayCall> DataFileThreadCalls(const std::string& log);
 
-// The lines a command prints on standard output.
-std::vector<std::string> CommandLines(const std::string& command);
 
 } // namespace wine
