@@ -140,18 +140,17 @@ TEST(DataFileLink, PlantedBetweenTheLookAndTheOpenIsRefused) {
   ASSERT_EQ(chmod(sandbox.directory().c_str(), 01777), 0);
   Invocation invocation;
   invocation.traceOptions = sandbox.DataFileFilter();
-  for (const char* option : {"-e", "inject=openat:delay_enter=1000000:when=1"}) invocation.traceOptions.push_back(option);
+  // Stopped as the look (the first stat of the name) returns.
+  for (const char* option : {"-e", "inject=newfstatat:signal=SIGSTOP:when=1"}) invocation.traceOptions.push_back(option);
   bool planted = false;
   const RunResult run = sandbox.Run(invocation, [&](pid_t tracer) {
-    for (int tries = 0; tries < 2000 && !planted; ++tries) {
-      const std::vector<pid_t> children = ChildrenOf(tracer);
-      if (children.size() == 1 && WaitUntilInSystemCall(children[0], SYS_openat, SIGINT, 1)) {
-        PlantLink(sandbox, target.path(), User::Nobody);
-        planted = true;
-      }
-    }
+    const pid_t traced = TracedChild(tracer);
+    if (traced <= 0 || !WaitUntilLogged(traced, sandbox.tracePath(), StoppedLine)) return;
+    PlantLink(sandbox, target.path(), User::Nobody);
+    planted = true;
+    kill(traced, SIGCONT);
   });
-  ASSERT_TRUE(planted) << "the held create was not found";
+  ASSERT_TRUE(planted) << "the run was not stopped after its look: " << run.trace;
   ASSERT_TRUE(run.process.exited) << run.process.errors;
   EXPECT_EQ(run.process.status, 5);
   EXPECT_EQ(run.process.output, ReferenceRun().process.output + RuntimeErrorMessage(5, DataFileGroup, CreateSite));

@@ -8,10 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/gendata_run.h"
@@ -122,23 +120,21 @@ TEST(DataFileFifo, PlantedBetweenTheLookAndTheOpenIsStillWaitedOn) {
   const Sandbox sandbox;
   Invocation invocation;
   invocation.traceOptions = sandbox.DataFileFilter();
-  for (const char* option : {"-e", "inject=openat:delay_enter=1000000:when=1"}) invocation.traceOptions.push_back(option);
+  // Stopped as the look (the first stat of the name) returns.
+  for (const char* option : {"-e", "inject=newfstatat:signal=SIGSTOP:when=1"}) invocation.traceOptions.push_back(option);
   bool planted = false;
   bool waited = false;
   const RunResult run = sandbox.Run(invocation, [&](pid_t tracer) {
-    for (int tries = 0; tries < 2000 && !planted; ++tries) {
-      const std::vector<pid_t> children = ChildrenOf(tracer);
-      if (children.size() == 1 && WaitUntilInSystemCall(children[0], SYS_openat, SIGINT, 1)) {
-        planted = mkfifo(sandbox.dataFilePath().c_str(), 0644) == 0;
-        // Past the held open: a run that took the FIFO as it was opened would end now.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        waited = WaitUntilInSystemCall(children[0], SYS_openat, SIGINT);
-        if (waited) kill(children[0], SIGINT);
-        return;
-      }
-    }
+    const pid_t traced = TracedChild(tracer);
+    if (traced <= 0 || !WaitUntilLogged(traced, sandbox.tracePath(), StoppedLine)) return;
+    planted = mkfifo(sandbox.dataFilePath().c_str(), 0644) == 0;
+    kill(traced, SIGCONT);
+    // Blocked opening the FIFO for a reader; a run that took the FIFO as it was opened
+    // ends instead.
+    waited = WaitUntilSleepingIn(traced, "wait_for_partner");
+    if (waited) kill(traced, SIGINT);
   });
-  ASSERT_TRUE(planted) << "the held create was not found";
+  ASSERT_TRUE(planted) << "the run was not stopped after its look: " << run.trace;
   EXPECT_TRUE(waited) << "the run did not wait for a reader: status " << run.process.status;
   ASSERT_TRUE(run.process.exited) << "killed by signal " << run.process.signal;
   EXPECT_EQ(run.process.status, 255);

@@ -311,6 +311,24 @@ void ContinueUntilEnded(pid_t pid, int seconds) {
   });
 }
 
+bool WaitUntilLogged(pid_t pid, const std::string& path, const std::string& text, int seconds) {
+  return WaitFor(pid, seconds, [&path, &text](const std::string&) {
+    std::ifstream log(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << log.rdbuf();
+    return bytes.str().find(text) != std::string::npos;
+  });
+}
+
+bool WaitUntilSleepingIn(pid_t pid, const std::string& where, int seconds) {
+  return WaitFor(pid, seconds, [&where](const std::string& proc) {
+    std::ifstream wchan(proc + "/wchan");
+    std::string current;
+    wchan >> current;
+    return current == where;
+  });
+}
+
 bool WaitUntilPolling(pid_t pid, int seconds) {
   return WaitFor(pid, seconds, [](const std::string& proc) {
     std::ifstream wchan(proc + "/wchan");
