@@ -18,7 +18,7 @@ set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
 # Only the library has a shared object with a SONAME to declare.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/triggers)
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libgendata${PROJECT_VERSION_MAJOR} (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libgendata${PROJECT_VERSION_MAJOR} (= ${GENDATA_DEBIAN_VERSION})")
 set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3, python3-numpy")
 
 # Per component, each package's extended description is its component's, after the
@@ -37,11 +37,12 @@ import gendata: gendata.dataset(reading) gives the data set of a clock reading,
 byte for byte what gendata writes, with NumPy arrays; gendata.seed, certify
 and strd answer as dtaview --seed and --strd do.")
 
+# The programs' changelog (packaging.cmake: `changelog`, changelog.Debian).
 set(doc_files ${CMAKE_CURRENT_LIST_DIR}/debian/copyright)
 if(GZIP_EXECUTABLE)
-  list(APPEND doc_files ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+  list(APPEND doc_files ${changelog}.gz)
 else()
-  list(APPEND doc_files ${PROJECT_BINARY_DIR}/packaging/changelog)
+  list(APPEND doc_files ${changelog})
 endif()
 foreach(component library development python)
   string(TOUPPER ${component} upper)

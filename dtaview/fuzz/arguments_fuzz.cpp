@@ -3,7 +3,7 @@
 // - help and version go to standard output with status 0; anything else wrong is
 //   status 2 with exactly one message line and the usage lines;
 // - options taken are never a combination refused (an empty plot name, --seed with
-//   --csv or --svg, --csv with the plot on standard output);
+//   --csv or --svg, --csv with the plot on standard output, --strd with any of them);
 // - no message holds a control character (names are quoted);
 // - every name quoted in a message reads back, through the shell's rules, to the bytes
 //   it came from, and a name left bare holds nothing the shell would act on.
@@ -113,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (o.svg && o.svg->empty()) fault("an empty plot name was taken");
     if (o.seed && (o.csv || o.svg)) fault("--seed taken with --csv or --svg");
     if (o.csv && o.svg == "-") fault("--csv taken with the plot on standard output");
+    if (o.strd && (o.csv || o.svg || o.seed)) fault("--strd taken with --csv, --svg or --seed");
     return 0;
   }
   if (parsed.status == ExitOk) {
@@ -122,7 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (parsed.status != ExitUsage || !parsed.out.empty()) fault("a usage error with the wrong status or output");
   const std::string usage =
       "usage: dtaview [--csv] [--svg OUT.svg] [FILE]\n"
-      "       dtaview --seed [FILE]\n";
+      "       dtaview --seed [FILE]\n"
+      "       dtaview --strd [FILE]\n";
   const std::string& err = parsed.err;
   if (!err.starts_with("dtaview: ") || !err.ends_with(usage)) fault("a usage error without the usage line");
   const std::string message = err.substr(0, err.size() - usage.size());

@@ -1,8 +1,12 @@
-// The operating system as dtaview uses it: the data file, the standard streams, and the
-// plot's directory and temporary file. platform_posix.cpp implements it; nothing else in
-// dtaview calls the system directly, so another system needs only another implementation
-// of this header. Every failure is reported as the system's reason, e.g. "Permission
-// denied"; an empty string means success.
+// The operating system as dtaview uses it: the data file (the table's, the CSV's, the
+// plot's and --seed's), the standard streams, and the plot's directory and temporary
+// file. platform_posix.cpp implements it on POSIX systems, platform_windows.cpp on
+// Windows; dtaview reaches files and the standard streams only through this header, so
+// another system needs only another implementation of it (and, where the table's rows
+// are formatted on worker threads, the threads of row_batches.cpp). --seed's replay runs
+// gendata's core under its own binding, replay_platform.h, which calls no system at
+// all. Every failure is reported as the system's reason, e.g. "Permission denied"; an
+// empty string means success.
 #pragma once
 
 #include <cstddef>

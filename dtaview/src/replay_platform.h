@@ -40,7 +40,7 @@ struct Capture {
 // start-up gives the software unit.
 class Session {
  public:
-  explicit Session(platform::TimeOfDay clock);
+  explicit Session(::platform::TimeOfDay clock);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

@@ -31,7 +31,7 @@ for package in $packages; do
 done
 
 # The shared library's package declares it; the development package needs this very one.
-dpkg-deb -I "$deb_libgendata1" shlibs | grep -qx 'libgendata 1 libgendata1 (= [0-9.]*)' ||
+dpkg-deb -I "$deb_libgendata1" shlibs | grep -qx 'libgendata 1 libgendata1 (= [0-9.]*-[0-9]*)' ||
   fail "libgendata1 declares no shlibs for libgendata.so.1"
 dpkg-deb -I "$deb_libgendata1" triggers | grep -qx 'activate-noawait ldconfig' || fail "libgendata1 has no ldconfig trigger"
 depends=$(dpkg-deb -f "$deb_libgendata_dev" Depends)

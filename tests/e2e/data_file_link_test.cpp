@@ -5,15 +5,12 @@
 // machine's does not). Everywhere else, and for the user's own links, a link is followed.
 // Runs as another user go through setpriv.
 #include <pwd.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "tests/e2e/gendata_run.h"
 
@@ -139,18 +136,12 @@ TEST(DataFileLink, PlantedBetweenTheLookAndTheOpenIsRefused) {
   const Target target(true);
   ASSERT_EQ(chmod(sandbox.directory().c_str(), 01777), 0);
   Invocation invocation;
-  invocation.traceOptions = sandbox.DataFileFilter();
-  // Stopped as the look (the first stat of the name) returns.
-  for (const char* option : {"-e", "inject=newfstatat:signal=SIGSTOP:when=1"}) invocation.traceOptions.push_back(option);
+  invocation.traceOptions = sandbox.StopAfterTheLook();
   bool planted = false;
   const RunResult run = sandbox.Run(invocation, [&](pid_t tracer) {
-    const pid_t traced = TracedChild(tracer);
-    if (traced <= 0 || !WaitUntilLogged(traced, sandbox.tracePath(), StoppedLine)) return;
-    PlantLink(sandbox, target.path(), User::Nobody);
-    planted = true;
-    kill(traced, SIGCONT);
+    planted = sandbox.PlantAfterTheLook(tracer, [&] { PlantLink(sandbox, target.path(), User::Nobody); });
   });
-  ASSERT_TRUE(planted) << "the run was not stopped after its look: " << run.trace;
+  ASSERT_TRUE(planted) << "the run did not stop after its look at the name";
   ASSERT_TRUE(run.process.exited) << run.process.errors;
   EXPECT_EQ(run.process.status, 5);
   EXPECT_EQ(run.process.output, ReferenceRun().process.output + RuntimeErrorMessage(5, DataFileGroup, CreateSite));

@@ -27,7 +27,9 @@ namespace {
 // ---- Many runs at once ------------------------------------------------------------------
 
 constexpr int RunsPerRound = 200;
-constexpr int Rounds = 10;
+// A sanitized run starts about ten times slower: 2000 of them at once under load would
+// outlast the test's time limit, so that build takes three rounds of the same size.
+constexpr int Rounds = ADDRESS_SANITIZED ? 3 : 10;
 
 // Reading `index` (0 to 5999) of the minute 00:00: every run of a round its own data set,
 // so that a file made of two runs' records is no run's file.

@@ -2,6 +2,7 @@
 // device or FIFO in its place.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,7 +68,22 @@ TEST_P(DataFileIsAFifo, TheRecordsReachAReaderOrTheRunFails) {
   const Sandbox sandbox;
   const std::string path = sandbox.dataFilePath();
   ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+  // A reader that leaves must be gone before the first record is written, or the
+  // records sit in the pipe's buffer and the run succeeds. The test keeps the run from
+  // writing meanwhile with the run's own lock: it locks the FIFO through a handle of
+  // its own, opened for writing only, so that the run still finds no reader (a writer
+  // is no reader), and releases the lock only once its reader has closed.
+  int lockHolder = -1;
+  if (c.reader == FifoReader::LeavesAtOnce) {
+    const int helper = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // lets the writer open
+    ASSERT_GE(helper, 0);
+    lockHolder = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    close(helper);
+    ASSERT_GE(lockHolder, 0);
+    ASSERT_EQ(flock(lockHolder, LOCK_EX), 0);
+  }
   bool waited = false;
+  bool leftBeforeTheRecords = false;
   std::string received;
   const RunResult run = sandbox.Run({}, [&](pid_t pid) {
     waited = WaitUntilInSystemCall(pid, SYS_openat, SIGINT);
@@ -74,11 +91,14 @@ TEST_P(DataFileIsAFifo, TheRecordsReachAReaderOrTheRunFails) {
     switch (c.reader) {
     case FifoReader::Late:
     case FifoReader::LeavesAtOnce: {
-      const int reader = open(path.c_str(), O_RDONLY);
-      if (reader < 0) return;
+      const int reader = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (reader < 0) break;
       if (c.reader == FifoReader::Late) {
         char chunk[4096];
         for (ssize_t n; (n = read(reader, chunk, sizeof chunk)) > 0;) received.append(chunk, static_cast<size_t>(n));
+      } else {
+        // The run's open has returned; it now waits for the lock, before any record.
+        leftBeforeTheRecords = WaitUntilInSystemCall(pid, SYS_flock, SIGINT);
       }
       close(reader);
       break;
@@ -86,8 +106,14 @@ TEST_P(DataFileIsAFifo, TheRecordsReachAReaderOrTheRunFails) {
     case FifoReader::NeverBreak: kill(pid, SIGINT); break;
     case FifoReader::NeverTerminate: kill(pid, SIGTERM); break;
     }
+    if (lockHolder >= 0) close(lockHolder);
+    lockHolder = -1;
   });
+  if (lockHolder >= 0) close(lockHolder);
   ASSERT_TRUE(waited) << "the run did not wait for a reader: status " << run.process.status;
+  if (c.reader == FifoReader::LeavesAtOnce) {
+    EXPECT_TRUE(leftBeforeTheRecords) << "the run did not take the lock after the open";
+  }
   if (c.status < 0) {
     EXPECT_FALSE(run.process.exited) << "exited with " << run.process.status;
     EXPECT_EQ(run.process.signal, SIGTERM);
@@ -113,32 +139,35 @@ INSTANTIATE_TEST_SUITE_P(Readers, DataFileIsAFifo,
 
 // A FIFO put in the file's place between the look at the name and the open is opened
 // for reading and writing, as the file it was not: that is seen, and the FIFO is opened
-// again for writing only, so the run waits for a reader as above instead of taking its
-// own records.
+// again, for writing only and waiting, so the run waits for a reader as above instead of
+// taking its own records. strace breaks the run at that second open: a run that took
+// the FIFO at the first never makes it and ends otherwise.
 TEST(DataFileFifo, PlantedBetweenTheLookAndTheOpenIsStillWaitedOn) {
   if (!HaveStrace()) return;
   const Sandbox sandbox;
   Invocation invocation;
-  invocation.traceOptions = sandbox.DataFileFilter();
-  // Stopped as the look (the first stat of the name) returns.
-  for (const char* option : {"-e", "inject=newfstatat:signal=SIGSTOP:when=1"}) invocation.traceOptions.push_back(option);
+  invocation.traceOptions = sandbox.StopAfterTheLook();
+  for (const char* option : {"-e", "inject=openat:signal=SIGINT:when=2"}) invocation.traceOptions.push_back(option);
   bool planted = false;
-  bool waited = false;
   const RunResult run = sandbox.Run(invocation, [&](pid_t tracer) {
-    const pid_t traced = TracedChild(tracer);
-    if (traced <= 0 || !WaitUntilLogged(traced, sandbox.tracePath(), StoppedLine)) return;
-    planted = mkfifo(sandbox.dataFilePath().c_str(), 0644) == 0;
-    kill(traced, SIGCONT);
-    // Blocked opening the FIFO for a reader; a run that took the FIFO as it was opened
-    // ends instead.
-    waited = WaitUntilSleepingIn(traced, "wait_for_partner");
-    if (waited) kill(traced, SIGINT);
+    planted = sandbox.PlantAfterTheLook(tracer, [&] { ASSERT_EQ(mkfifo(sandbox.dataFilePath().c_str(), 0644), 0); });
   });
-  ASSERT_TRUE(planted) << "the run was not stopped after its look: " << run.trace;
-  EXPECT_TRUE(waited) << "the run did not wait for a reader: status " << run.process.status;
+  ASSERT_TRUE(planted) << "the run did not stop after its look at the name";
   ASSERT_TRUE(run.process.exited) << "killed by signal " << run.process.signal;
   EXPECT_EQ(run.process.status, 255);
   EXPECT_EQ(run.process.output, ReferenceRun().process.output);
+  std::vector<std::string> opens;
+  std::istringstream trace(run.trace);
+  for (std::string line; std::getline(trace, line);) {
+    if (line.rfind("openat(", 0) == 0) opens.push_back(line.substr(0, line.find(')') + 1));
+  }
+  EXPECT_EQ(opens, (std::vector<std::string>{
+                       R"(openat(AT_FDCWD, "TEST.DTA", O_RDWR|O_CREAT|O_NOFOLLOW|O_CLOEXEC, 0666))",
+                       R"(openat(AT_FDCWD, "TEST.DTA", O_WRONLY|O_NOFOLLOW|O_CLOEXEC))"}))
+      << run.trace;
+  struct stat status;
+  ASSERT_EQ(lstat(sandbox.dataFilePath().c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 struct ModeCase {

@@ -1,5 +1,6 @@
 #include "tests/e2e/gendata_run.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,23 @@ namespace e2e {
 
 std::vector<std::string> Sandbox::DataFileFilter() const {
   return {"-P", "TEST.DTA", "-P", dataFilePath()};
+}
+
+std::vector<std::string> Sandbox::StopAfterTheLook() const {
+  std::vector<std::string> options = DataFileFilter();
+  // A signal injected on entry arrives as the call returns: the look is complete.
+  for (const char* option : {"-e", "inject=newfstatat:signal=SIGSTOP:when=1"}) options.push_back(option);
+  return options;
+}
+
+bool Sandbox::PlantAfterTheLook(pid_t tracer, const std::function<void()>& plant) const {
+  // strace logs the stop once the child is in it, and keeps it stopped until SIGCONT:
+  // no timing decides what the child sees.
+  if (!WaitUntilWritten(tracer, tracePath(), "--- stopped by SIGSTOP ---")) return false;
+  const std::vector<pid_t> children = ChildrenOf(tracer);
+  if (children.size() != 1) return false;
+  plant();
+  return kill(children[0], SIGCONT) == 0;
 }
 
 namespace {

@@ -74,6 +74,14 @@ class Sandbox : public support::Sandbox {
   // strace options that restrict tracing and injection to TEST.DTA: the literal name
   // matches the create, the absolute path the calls on the open handle.
   std::vector<std::string> DataFileFilter() const;
+
+  // strace options (with DataFileFilter's) that stop the run by SIGSTOP once its first
+  // look at TEST.DTA has returned, before anything opens the name.
+  std::vector<std::string> StopAfterTheLook() const;
+  // Called from `whileRunning` of a run with StopAfterTheLook: waits until the tracer
+  // has seen its child stop, calls `plant` and continues the child. False when the run
+  // never stopped there (nothing is planted then).
+  bool PlantAfterTheLook(pid_t tracer, const std::function<void()>& plant) const;
 };
 
 // The result of an unfailed run with stdout to a file, computed once per process and

@@ -100,7 +100,7 @@ overrides=$(grep '^O: ' "$work/lintian.log" || true)
   fail "lintian overrides other than gendata's fortify functions: $overrides"
 
 "$here/check_run.sh" "$root/usr/bin/gendata" "$model" 12:34:56.78
-sh "$source/tests/cross/compare.sh" deb "$gendata" "$dtaview" "$edge_files" \
+sh "$source/tests/cross/compare.sh" deb all "$gendata" "$dtaview" "$edge_files" \
   "$root/usr/bin/gendata" "$root/usr/bin/dtaview" -- env >"$work/compare.log" 2>&1 ||
   { cat "$work/compare.log" >&2; fail "the packaged programs' bytes are not this build's"; }
 

@@ -57,6 +57,49 @@ struct Random {
   int Between(int low, int high) { return low + static_cast<int>(Next() % static_cast<uint64_t>(high - low + 1)); }
 };
 
+// The hardware, one instruction at a time, flags cleared before and read after; the
+// software unit's same operation.
+enum class Op { Add, Subtract, Multiply, Divide, QuietCompare, SignallingCompare };
+
+struct HardResult {
+  long double value;
+  uint16_t status;
+};
+
+inline HardResult HardBinary(Op op, long double a, long double b) {
+  HardResult r{};
+  switch (op) {
+  case Op::Add:
+    __asm__ volatile("fnclex\n\tfadd %%st(1), %%st\n\tfnstsw %1" : "=t"(r.value), "=m"(r.status) : "0"(a), "u"(b));
+    break;
+  case Op::Subtract:
+    __asm__ volatile("fnclex\n\tfsub %%st(1), %%st\n\tfnstsw %1" : "=t"(r.value), "=m"(r.status) : "0"(a), "u"(b));
+    break;
+  case Op::Multiply:
+    __asm__ volatile("fnclex\n\tfmul %%st(1), %%st\n\tfnstsw %1" : "=t"(r.value), "=m"(r.status) : "0"(a), "u"(b));
+    break;
+  case Op::Divide:
+    __asm__ volatile("fnclex\n\tfdiv %%st(1), %%st\n\tfnstsw %1" : "=t"(r.value), "=m"(r.status) : "0"(a), "u"(b));
+    break;
+  case Op::QuietCompare: // C3 C2 C0 carry the order
+    __asm__ volatile("fnclex\n\tfucom %%st(1)\n\tfnstsw %1" : "=t"(r.value), "=m"(r.status) : "0"(a), "u"(b));
+    break;
+  case Op::SignallingCompare:
+    __asm__ volatile("fnclex\n\tfcom %%st(1)\n\tfnstsw %1" : "=t"(r.value), "=m"(r.status) : "0"(a), "u"(b));
+    break;
+  }
+  return r;
+}
+
+inline SoftExtended SoftBinary(Op op, SoftExtended a, SoftExtended b) {
+  switch (op) {
+  case Op::Add: return a + b;
+  case Op::Subtract: return a - b;
+  case Op::Multiply: return a * b;
+  default: return a / b;
+  }
+}
+
 // Both units masked, rounding to nearest at 64 bits.
 class BothUnitsMasked : public ::testing::Test {
 protected:

@@ -22,39 +22,7 @@ namespace {
 constexpr long PairsPerOperation = 10'000'000 / SOFT_SAMPLE_DIVISOR;
 using namespace both;
 
-// ---- The hardware, one instruction at a time, flags cleared before and read after ----
-
-enum class Op { Add, Subtract, Multiply, Divide, QuietCompare, SignallingCompare };
-
-struct HardResult {
-  long double value;
-  uint16_t status;
-};
-
-HardResult HardBinary(Op op, long double a, long double b) {
-  HardResult r{};
-  switch (op) {
-  case Op::Add:
-    __asm__ volatile("fnclex\n\tfadd %%st(1), %%st\n\tfnstsw %1" : "=t"(r.value), "=m"(r.status) : "0"(a), "u"(b));
-    break;
-  case Op::Subtract:
-    __asm__ volatile("fnclex\n\tfsub %%st(1), %%st\n\tfnstsw %1" : "=t"(r.value), "=m"(r.status) : "0"(a), "u"(b));
-    break;
-  case Op::Multiply:
-    __asm__ volatile("fnclex\n\tfmul %%st(1), %%st\n\tfnstsw %1" : "=t"(r.value), "=m"(r.status) : "0"(a), "u"(b));
-    break;
-  case Op::Divide:
-    __asm__ volatile("fnclex\n\tfdiv %%st(1), %%st\n\tfnstsw %1" : "=t"(r.value), "=m"(r.status) : "0"(a), "u"(b));
-    break;
-  case Op::QuietCompare: // C3 C2 C0 carry the order
-    __asm__ volatile("fnclex\n\tfucom %%st(1)\n\tfnstsw %1" : "=t"(r.value), "=m"(r.status) : "0"(a), "u"(b));
-    break;
-  case Op::SignallingCompare:
-    __asm__ volatile("fnclex\n\tfcom %%st(1)\n\tfnstsw %1" : "=t"(r.value), "=m"(r.status) : "0"(a), "u"(b));
-    break;
-  }
-  return r;
-}
+// ---- The hardware's comparisons ----------------------------------------------------
 
 SoftOrder OrderFromStatus(uint16_t status) {
   const bool c0 = status & 0x0100, c2 = status & 0x0400, c3 = status & 0x4000;
@@ -176,14 +144,7 @@ TEST_P(SoftAgainstHardware, EveryResultBitAndFlagAgrees) {
       const SoftOrder order = SoftCompare(Soft(a), Soft(b), op == Op::SignallingCompare);
       same = order == OrderFromStatus(hard.status);
     } else {
-      SoftExtended s;
-      switch (op) {
-      case Op::Add: s = Soft(a) + Soft(b); break;
-      case Op::Subtract: s = Soft(a) - Soft(b); break;
-      case Op::Multiply: s = Soft(a) * Soft(b); break;
-      default: s = Soft(a) / Soft(b); break;
-      }
-      softBits = BitsOfSoft(s);
+      softBits = BitsOfSoft(SoftBinary(op, Soft(a), Soft(b)));
       hardBits = BitsOfHard(hard.value);
       same = softBits == hardBits;
     }

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -311,24 +312,6 @@ void ContinueUntilEnded(pid_t pid, int seconds) {
   });
 }
 
-bool WaitUntilLogged(pid_t pid, const std::string& path, const std::string& text, int seconds) {
-  return WaitFor(pid, seconds, [&path, &text](const std::string&) {
-    std::ifstream log(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << log.rdbuf();
-    return bytes.str().find(text) != std::string::npos;
-  });
-}
-
-bool WaitUntilSleepingIn(pid_t pid, const std::string& where, int seconds) {
-  return WaitFor(pid, seconds, [&where](const std::string& proc) {
-    std::ifstream wchan(proc + "/wchan");
-    std::string current;
-    wchan >> current;
-    return current == where;
-  });
-}
-
 bool WaitUntilPolling(pid_t pid, int seconds) {
   return WaitFor(pid, seconds, [](const std::string& proc) {
     std::ifstream wchan(proc + "/wchan");
@@ -365,6 +348,14 @@ bool WaitUntilInSystemCall(pid_t pid, long number, int caughtSignal, int seconds
 
 bool WaitUntilNotCaught(pid_t pid, int signal, int seconds) {
   return WaitFor(pid, seconds, [signal](const std::string& proc) { return !Catches(proc, signal); });
+}
+
+bool WaitUntilWritten(pid_t writer, const std::string& path, const std::string& text, int seconds) {
+  return WaitFor(writer, seconds, [&path, &text](const std::string&) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return bytes.find(text) != std::string::npos;
+  });
 }
 
 bool PathExists(const std::string& path) {

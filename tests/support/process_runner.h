@@ -78,16 +78,6 @@ bool WaitUntilFileSize(pid_t pid, const std::string& path, size_t size, int seco
 // holds the stop signal, which would then stop the run for good; those after it find it
 // stopped and let it go on.
 void ContinueUntilEnded(pid_t pid, int seconds = 20);
-// strace's log line for a traced program that an injected SIGSTOP has stopped: once it is
-// in the log, a single SIGCONT lets the program go on.
-inline constexpr char StoppedLine[] = "--- stopped by SIGSTOP ---";
-// Waits up to `seconds` until the log at `path` holds `text` (true), or `pid` has ended
-// or the time is up (false).
-bool WaitUntilLogged(pid_t pid, const std::string& path, const std::string& text, int seconds = 10);
-// Waits up to `seconds` until `pid` sleeps in the kernel function `where` (its wchan:
-// "wait_for_partner" for the open of a FIFO without a reader) (true), or has ended or
-// the time is up (false).
-bool WaitUntilSleepingIn(pid_t pid, const std::string& where, int seconds = 10);
 // Waits up to `seconds` until `pid` sleeps in poll (true), or has ended or the time is
 // up (false).
 bool WaitUntilPolling(pid_t pid, int seconds = 10);
@@ -98,6 +88,9 @@ bool WaitUntilInSystemCall(pid_t pid, long number, int caughtSignal = 0, int sec
 // Waits up to `seconds` until `pid` no longer has a handler for `signal` (true), or has
 // ended or the time is up (false).
 bool WaitUntilNotCaught(pid_t pid, int signal, int seconds = 10);
+// Waits up to `seconds` until the file at `path` holds `text` (true), or `writer` (the
+// process that writes it, a tracer and its log) has ended or the time is up (false).
+bool WaitUntilWritten(pid_t writer, const std::string& path, const std::string& text, int seconds = 10);
 
 bool PathExists(const std::string& path);
 // The bytes of a file; fails the current test when it cannot be read.
