@@ -99,7 +99,7 @@ void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
 class BadInputs : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(BadInputs, ExitOneNamingTheFileAndWriteNothing) {
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   const std::string path = dir.file("in.dta");
   if (GetParam().directory) {
     fs::create_directory(path);
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Cli, PrintsTableOrCsvAndWritesThePlot) {
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   const std::string path = dir.file("good.dta"), svg = dir.file("plot.svg");
   fixture::write_records(path, Good);
 
@@ -161,7 +161,7 @@ TEST(Cli, PrintsTableOrCsvAndWritesThePlot) {
 }
 
 TEST(Cli, ReportsAPlotThatCannotBeWrittenAndPrintsNothing) {
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   const std::string path = dir.file("good.dta");
   fixture::write_records(path, Good);
   const std::string unwritable = dir.file("no/such/dir/plot.svg");
@@ -172,12 +172,12 @@ TEST(Cli, ReportsAPlotThatCannotBeWrittenAndPrintsNothing) {
 }
 
 TEST(Cli, RefusesToPlotOverTheDataFile) {
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   const std::string path = dir.file("good.dta");
   fixture::write_records(path, Good);
   const std::string before = fixture::read_text(path);
   // The same file under another spelling.
-  const std::string alias = dir.path().string() + "/./good.dta";
+  const std::string alias = dir.path() + "/./good.dta";
   const RunResult r = run_cli({"--svg", alias, path});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
@@ -193,7 +193,7 @@ class InDirectory : public ::testing::Test {
     fs::current_path(dir_.path());
   }
   void TearDown() override { fs::current_path(previous_); }
-  fixture::TempDir dir_;
+  support::TempDirectory dir_;
   fs::path previous_;
 };
 

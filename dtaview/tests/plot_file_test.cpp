@@ -41,7 +41,7 @@ std::string describe(const std::string& path) {
 }
 
 // The directory as another user's files would find it: world-writable and sticky.
-void share(const fixture::TempDir& dir) {
+void share(const support::TempDirectory& dir) {
   fs::permissions(dir.path(), fs::perms::all | fs::perms::sticky_bit);
 }
 
@@ -51,7 +51,7 @@ void write_sample(const std::string& path, std::uint64_t seed = 1) {
 
 // The plot dtaview makes of data.dta in a directory where nothing else is in the way.
 std::string clean_plot(const std::string& data_name, std::uint64_t seed = 1) {
-  fixture::TempDir clean;
+  support::TempDirectory clean;
   write_sample(clean.file(data_name), seed);
   const auto r = run_line(dtaview_line({"--svg", "plot.svg", data_name}), clean.path());
   EXPECT_EQ(r.status, 0) << r.err;
@@ -73,19 +73,19 @@ TEST(PlotFile, NamesPlantedBesideTheTargetChangeNothing) {
       {"Fifo", "mkfifo plot.svg.dtaview-tmp", "data.dta"},
       {"TheDataFileItself", "", "plot.svg.dtaview-tmp"},
   };
-  fixture::TempDir private_dir;
+  support::TempDirectory private_dir;
   const std::string victim = private_dir.file("secret");
   fixture::write_bytes(victim, {'k', 'e', 'e', 'p'});
   fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fixture::TempDir dir;
+    support::TempDirectory dir;
     share(dir);
     write_sample(dir.file(c.data));
     if (*c.plant != '\0') {
       ASSERT_EQ(run_line("VICTIM=" + quoted(victim) + " " + fixture::as_nobody("sh -c " + quoted(c.plant)), dir.path()).status, 0);
     }
-    const Names before = fixture::names_in(dir.path().string());
+    const Names before = fixture::names_in(dir.path());
     const std::string planted = describe(dir.file("plot.svg.dtaview-tmp"));
     // A FIFO once held the run forever: a bounded wait.
     const auto r = run_line("timeout 20 " + dtaview_line({"--svg", "plot.svg", c.data}), dir.path());
@@ -97,7 +97,7 @@ TEST(PlotFile, NamesPlantedBesideTheTargetChangeNothing) {
     Names after = before;
     after.push_back("plot.svg");
     std::sort(after.begin(), after.end());
-    EXPECT_EQ(fixture::names_in(dir.path().string()), after);
+    EXPECT_EQ(fixture::names_in(dir.path()), after);
   }
 }
 
@@ -106,7 +106,7 @@ TEST(PlotFile, NamesPlantedBesideTheTargetChangeNothing) {
 // then a rename onto it.
 TEST(PlotFile, TheTemporaryFileIsCreatedExclusivelyBesideTheTarget) {
   ASSERT_STRNE(fixture::Strace, "") << "strace" << fixture::MissingTool;
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   fs::create_directory(dir.file("out"));
   write_sample(dir.file("data.dta"));
   const auto r = run_line(fixture::traced("-f -e trace=openat,rename,renameat,renameat2 -o trace") +
@@ -132,7 +132,7 @@ TEST(PlotFile, TheTemporaryFileIsCreatedExclusivelyBesideTheTarget) {
 // stays is one run's plot, byte for byte.
 TEST(PlotFile, ConcurrentRunsEachPutAWholePlotInPlace) {
   constexpr int Runs = 4;
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   std::vector<std::string> plots;
   std::mt19937_64 engine(5);
   std::uniform_real_distribution<double> unit(-1, 1);
@@ -161,7 +161,7 @@ TEST(PlotFile, ConcurrentRunsEachPutAWholePlotInPlace) {
     const std::string plot = fixture::read_text(dir.file("plot.svg"));
     EXPECT_NE(std::find(plots.begin(), plots.end(), plot), plots.end())
         << "round " << round << ": not one run's plot (" << plot.size() << " bytes)";
-    for (const std::string& name : fixture::names_in(dir.path().string())) {
+    for (const std::string& name : fixture::names_in(dir.path())) {
       EXPECT_EQ(name.find("dtaview-"), std::string::npos) << "left behind: " << name;
     }
   }
@@ -182,18 +182,19 @@ TEST(PlotFile, AWriteCutShortLeavesNothingBehind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fixture::TempDir dir;
+    support::TempDirectory dir;
     write_sample(dir.file("data.dta"));
     const auto r = run_line(std::string(c.prefix) + dtaview_line({"--svg", "plot.svg", "data.dta"}) + " >/dev/null", dir.path());
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.message);
-    EXPECT_EQ(fixture::names_in(dir.path().string()), Names{"data.dta"});
+    EXPECT_EQ(fixture::names_in(dir.path()), Names{"data.dta"});
   }
 }
 
-// Between writing the plot and renaming it, standard output is written: held there (by
-// strace), the run gives another process time to swap the target or the temporary file,
-// which the checks made just before the rename must catch.
+// Between writing the plot and renaming it, standard output is written: stopped there
+// (strace sends SIGSTOP as the first write begins, which stops the run as it returns),
+// the run lets another process swap the target or the temporary file, which the checks
+// made just before the rename must catch.
 TEST(PlotFile, TheTargetAndTheTemporaryFileAreCheckedAgainBeforeTheRename) {
   ASSERT_STRNE(fixture::Strace, "") << "strace" << fixture::MissingTool;
   struct Case {
@@ -210,25 +211,26 @@ TEST(PlotFile, TheTargetAndTheTemporaryFileAreCheckedAgainBeforeTheRename) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fixture::TempDir dir;
+    support::TempDirectory dir;
     write_sample(dir.file("data.dta"));
     fixture::write_bytes(dir.file("plot.svg"), {'o', 'l', 'd'});
     const std::string held = fixture::traced("-o /dev/null -P " + quoted(dir.file("out.txt")) +
-                                             " -e inject=write:delay_enter=3000000") +
+                                             " -e inject=write:signal=SIGSTOP:when=1") +
                              dtaview_line({"--svg", "plot.svg", "data.dta"}) + " >out.txt";
-    // The swap waits for the temporary file: the run is then past its first checks.
-    const std::string wait_for_temporary =
-        "i=0; until [ -e \"$(echo plot.svg.dtaview-*)\" ] || [ $i -gt 1000 ]; do sleep 0.01; i=$((i+1)); done; ";
-    const auto r = run_line(held + " & " + wait_for_temporary + c.swap + "; wait $!", dir.path());
+    // The swap waits for the first bytes on standard output: the run is then stopped,
+    // past its first checks, with its temporary file written.
+    const auto r = run_line(held + " & " + fixture::stopped_child("[ -s out.txt ]") + c.swap + "; " +
+                                fixture::continue_child(),
+                            dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.message);
     if (std::string(c.name) == "TargetBecomesAFifo") {
-      EXPECT_EQ(fixture::names_in(dir.path().string()), c.left);
+      EXPECT_EQ(fixture::names_in(dir.path()), c.left);
       EXPECT_TRUE(fs::is_fifo(dir.file("plot.svg")));
     } else {
       // The other process's file keeps its name; the target is untouched.
       EXPECT_EQ(fixture::read_text(dir.file("plot.svg")), "old");
-      const Names names = fixture::names_in(dir.path().string());
+      const Names names = fixture::names_in(dir.path());
       ASSERT_EQ(names.size(), 4u);
       EXPECT_EQ(fixture::read_text(dir.file(names[3])), "planted\n");
     }
@@ -236,14 +238,14 @@ TEST(PlotFile, TheTargetAndTheTemporaryFileAreCheckedAgainBeforeTheRename) {
   }
 }
 
-// A termination signal while the plot's temporary file is being created (the create
-// held by strace just after it made the file) waits until the handler knows the file,
+// A termination signal while the plot's temporary file is being created (the run stopped
+// by strace as the create returns, the file made) waits until the handler knows the file,
 // then removes it: the worker threads that format the rows take no signals, so it
 // cannot be handled by one of them in that window, where nothing is known to remove.
 // The file is long enough for the workers to start (more than one batch of rows).
 TEST(PlotFile, ASignalDuringTheCreateLeavesNoTemporaryFile) {
   ASSERT_STRNE(fixture::Strace, "") << "strace" << fixture::MissingTool;
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   std::vector<Record> records;
   for (int i = 0; i < 20'000; ++i) records.push_back({i * 1e-3 - 10, 1});
   fixture::write_records(dir.file("data.dta"), records);
@@ -258,15 +260,14 @@ TEST(PlotFile, ASignalDuringTheCreateLeavesNoTemporaryFile) {
   fs::remove(dir.file("openat.log"));
   fs::remove(dir.file("plot.svg"));
 
-  const std::string held = fixture::traced("-o /dev/null -e trace=openat -e inject=openat:delay_exit=1500000:when=" +
+  const std::string held = fixture::traced("-o /dev/null -e trace=openat -e inject=openat:signal=SIGSTOP:when=" +
                                            std::to_string(create)) +
                            dtaview_line({"--svg", "plot.svg", "data.dta"}) + " >out.txt";
-  const std::string wait_for_temporary =
-      "i=0; until [ -e \"$(echo plot.svg.dtaview-*)\" ] || [ $i -gt 1000 ]; do sleep 0.01; i=$((i+1)); done; ";
-  const auto r = run_line(held + " & " + wait_for_temporary + "kill -TERM $(pgrep -P $!); wait $!; echo $? >status",
+  const auto r = run_line(held + " & " + fixture::stopped_child("[ -e \"$(echo plot.svg.dtaview-*)\" ]") +
+                              "kill -TERM $child; " + fixture::continue_child() + "echo $? >status",
                           dir.path());
   EXPECT_EQ(fixture::read_text(dir.file("status")), std::to_string(128 + SIGTERM) + "\n") << r.err;
-  EXPECT_EQ(fixture::names_in(dir.path().string()), (Names{"data.dta", "out.txt", "status"}));
+  EXPECT_EQ(fixture::names_in(dir.path()), (Names{"data.dta", "out.txt", "status"}));
 }
 
 void make_socket(const std::string& path) {
@@ -298,7 +299,7 @@ TEST(PlotTarget, ARegularFileOrNothingElse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fixture::TempDir dir;
+    support::TempDirectory dir;
     write_sample(dir.file("data.dta"));
     fixture::write_bytes(dir.file("pointee"), {'o', 'l', 'd'});
     const std::string target = dir.file(c.name);
@@ -317,14 +318,14 @@ TEST(PlotTarget, ARegularFileOrNothingElse) {
     if (kind == "dangling-link") fs::create_symlink("nowhere", target);
     if (kind == "link-to-a-directory") fs::create_symlink(".", target);
     const std::string before = describe(target);
-    const Names names = fixture::names_in(dir.path().string());
+    const Names names = fixture::names_in(dir.path());
     const auto r = run_line(dtaview_line({"--svg", c.name, "data.dta"}), dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "dtaview: " + std::string(c.name) + ": " + c.message + "; not replacing it with the plot\n");
     EXPECT_EQ(describe(target), before);
     EXPECT_EQ(fixture::read_text(dir.file("pointee")), "old");
-    EXPECT_EQ(fixture::names_in(dir.path().string()), names);
+    EXPECT_EQ(fixture::names_in(dir.path()), names);
   }
 }
 
@@ -350,7 +351,7 @@ TEST(PlotTarget, NeitherStandardOutputNorTheDataFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fixture::TempDir dir;
+    support::TempDirectory dir;
     write_sample(dir.file("data.dta"));
     fixture::write_bytes(dir.file("plot.svg"), {'o', 'l', 'd'});
     fs::create_hard_link(dir.file("plot.svg"), dir.file("alias.svg"));
@@ -360,7 +361,7 @@ TEST(PlotTarget, NeitherStandardOutputNorTheDataFile) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.message);
     EXPECT_EQ(fixture::read_text(dir.file(c.file)), kept);
-    EXPECT_EQ(fixture::names_in(dir.path().string()), (Names{"alias.dta", "alias.svg", "data.dta", "plot.svg"}));
+    EXPECT_EQ(fixture::names_in(dir.path()), (Names{"alias.dta", "alias.svg", "data.dta", "plot.svg"}));
   }
 }
 
@@ -381,14 +382,14 @@ TEST(PlotFile, NoPlotWhenStandardOutputFails) {
   for (const std::size_t records : {std::size_t{41}, std::size_t{30'000}}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(records) + " records");
-      fixture::TempDir dir;
+      support::TempDirectory dir;
       std::vector<Record> data;
       for (std::size_t i = 0; i < records; ++i) data.push_back({static_cast<double>(i), 1.5});
       fixture::write_records(dir.file("data.dta"), data);
       const auto r = run_line(dtaview_line({"--svg", "plot.svg", "data.dta"}) + c.redirect, dir.path());
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.err, std::string("dtaview: write error on standard output: ") + c.reason + "\n");
-      EXPECT_EQ(fixture::names_in(dir.path().string()), Names{"data.dta"});
+      EXPECT_EQ(fixture::names_in(dir.path()), Names{"data.dta"});
     }
   }
 }
@@ -398,7 +399,7 @@ TEST(PlotFile, NoPlotWhenStandardOutputFails) {
 TEST(PlotFile, AnUnwritableDirectoryIsFoundBeforeAnythingIsPrinted) {
   if (!fixture::is_root()) GTEST_SKIP() << "the unprivileged user is impersonated from root";
   ASSERT_STRNE(fixture::Setpriv, "") << "setpriv" << fixture::MissingTool;
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
   std::vector<Record> data(30'000, Record{1, 1.5});
@@ -408,7 +409,7 @@ TEST(PlotFile, AnUnwritableDirectoryIsFoundBeforeAnythingIsPrinted) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "dtaview: plot.svg: cannot create: Permission denied\n");
-  EXPECT_EQ(fixture::names_in(dir.path().string()), Names{"data.dta"});
+  EXPECT_EQ(fixture::names_in(dir.path()), Names{"data.dta"});
 }
 
 // The plot takes the place of the file it replaces as an editor's save does: with its
@@ -444,7 +445,7 @@ TEST(PlotFile, TheReplacementKeepsTheModeAndOwnerOfTheFileItReplaces) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fixture::TempDir dir;
+    support::TempDirectory dir;
     write_sample(dir.file("data.dta"));
     fs::permissions(dir.file("data.dta"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
     if (c.as_nobody) {
@@ -478,7 +479,7 @@ TEST(PlotFile, TheReplacementKeepsTheModeAndOwnerOfTheFileItReplaces) {
 TEST(PlotFile, ThePlotIsSyncedBeforeAndAfterTheRename) {
   ASSERT_STRNE(fixture::Strace, "") << "strace" << fixture::MissingTool;
   {
-    fixture::TempDir dir;
+    support::TempDirectory dir;
     write_sample(dir.file("data.dta"));
     const auto r = run_line(fixture::traced("-e trace=openat,fsync,rename,renameat,renameat2 -o trace") +
                                 dtaview_line({"--svg", "plot.svg", "data.dta"}) + " >/dev/null",
@@ -507,14 +508,14 @@ TEST(PlotFile, ThePlotIsSyncedBeforeAndAfterTheRename) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fixture::TempDir dir;
+    support::TempDirectory dir;
     write_sample(dir.file("data.dta"));
     const auto r = run_line(fixture::traced(std::string("-o /dev/null -e inject=fsync:") + c.inject) +
                                 dtaview_line({"--svg", "plot.svg", "data.dta"}),
                             dir.path());
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.message);
-    EXPECT_EQ(fixture::names_in(dir.path().string()), c.left);
+    EXPECT_EQ(fixture::names_in(dir.path()), c.left);
     if (c.left.size() == 2) {
       EXPECT_EQ(fixture::read_text(dir.file("plot.svg")), clean_plot("data.dta"));
     }
@@ -556,18 +557,18 @@ TEST(PlotFile, AnImmutableOrAppendOnlyTargetIsFoundBeforeAnythingIsPrinted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fixture::TempDir dir;
+    support::TempDirectory dir;
     std::vector<Record> data(30'000, Record{1, 1.5});  // past the output held back
     fixture::write_records(dir.file("data.dta"), data);
     fixture::write_bytes(dir.file("plot.svg"), {'o', 'l', 'd'});
-    const Attribute attribute(c.on_directory ? dir.path().string() : dir.file("plot.svg"), c.flag);
+    const Attribute attribute(c.on_directory ? dir.path() : dir.file("plot.svg"), c.flag);
     if (!attribute.set()) GTEST_SKIP() << "chattr cannot set attributes on this file system";
     const auto r = run_line(dtaview_line({"--svg", "plot.svg", "data.dta"}), dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, std::string("dtaview: plot.svg: ") + c.message + "\n");
     EXPECT_EQ(fixture::read_text(dir.file("plot.svg")), "old");
-    EXPECT_EQ(fixture::names_in(dir.path().string()), (Names{"data.dta", "plot.svg"}));
+    EXPECT_EQ(fixture::names_in(dir.path()), (Names{"data.dta", "plot.svg"}));
   }
 }
 
@@ -575,7 +576,7 @@ TEST(PlotFile, AnImmutableOrAppendOnlyTargetIsFoundBeforeAnythingIsPrinted) {
 // does not tell them) says that the rename failed, and leaves the old plot as it was.
 TEST(PlotFile, ARefusedRenameIsNamedAsSuch) {
   ASSERT_STRNE(fixture::Strace, "") << "strace" << fixture::MissingTool;
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   write_sample(dir.file("data.dta"));
   fixture::write_bytes(dir.file("plot.svg"), {'o', 'l', 'd'});
   const auto r = run_line(fixture::traced("-o /dev/null -e inject=rename,renameat,renameat2:error=EPERM") +
@@ -585,7 +586,7 @@ TEST(PlotFile, ARefusedRenameIsNamedAsSuch) {
   EXPECT_EQ(r.out, format_table(make_sample(1).records));
   EXPECT_EQ(r.err, "dtaview: plot.svg: cannot rename the plot into place: Operation not permitted\n");
   EXPECT_EQ(fixture::read_text(dir.file("plot.svg")), "old");
-  EXPECT_EQ(fixture::names_in(dir.path().string()), (Names{"data.dta", "plot.svg"}));
+  EXPECT_EQ(fixture::names_in(dir.path()), (Names{"data.dta", "plot.svg"}));
 }
 
 // A plot name that does not say SVG is written all the same, with a warning; the case of
@@ -604,7 +605,7 @@ TEST(PlotFile, ANameNotEndingInSvgGetsAWarning) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fixture::TempDir dir;
+    support::TempDirectory dir;
     write_sample(dir.file("data.dta"));
     const auto r = run_line(dtaview_line({"--svg", c.name, "data.dta"}), dir.path());
     EXPECT_EQ(r.status, 0);
@@ -612,7 +613,7 @@ TEST(PlotFile, ANameNotEndingInSvgGetsAWarning) {
     EXPECT_EQ(r.out, format_table(make_sample(1).records));
     EXPECT_EQ(fixture::read_text(dir.file(c.name)), clean_plot("data.dta"));
   }
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   write_sample(dir.file("data.dta"));
   fs::create_directory(dir.file("plot.png"));
   const auto r = run_line(dtaview_line({"--svg", "plot.png", "data.dta"}), dir.path());

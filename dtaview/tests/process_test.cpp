@@ -19,7 +19,7 @@ struct Outcome {
   std::string out, err;
 };
 
-Outcome run_binary(const fixture::TempDir& dir, const std::string& args,
+Outcome run_binary(const support::TempDirectory& dir, const std::string& args,
                    const std::string& stdout_to = "") {
   const std::string out = stdout_to.empty() ? dir.file("stdout") : stdout_to;
   const int status = fixture::shell(fixture::quoted(DTAVIEW_BINARY) + " " + args + " >" +
@@ -30,7 +30,7 @@ Outcome run_binary(const fixture::TempDir& dir, const std::string& args,
 }
 
 TEST(Process, ExitStatusAndStreams) {
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   const std::string good = dir.file("good.dta");
   fixture::write_records(good, {{-1, -1.46}, {1, 1.5}});
 
@@ -58,7 +58,7 @@ TEST(Process, ExitStatusAndStreams) {
 }
 
 TEST(Process, AFailedWriteToStandardOutputIsAnError) {
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   const std::string good = dir.file("good.dta");
   fixture::write_records(good, {{-1, -1.46}, {1, 1.5}});
   const Outcome full = run_binary(dir, fixture::quoted(good), "/dev/full");
@@ -77,7 +77,7 @@ TEST(Process, PlotsOfExtremeFilesStayInsideTheFrame) {
       {{9.7e-101, 1}, {std::nextafter(9.7e-101, 1.0), 1}},
   };
   for (const auto& records : files) {
-    fixture::TempDir dir;
+    support::TempDirectory dir;
     fixture::write_records(dir.file("data.dta"), records);
     const auto r = fixture::run_line(fixture::dtaview_line({"--svg", "plot.svg", "data.dta"}), dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
@@ -105,7 +105,7 @@ TEST(Process, NamesInMessagesAreQuoted) {
       {{"--x\ry"}, "dtaview: unknown option '--x'$'\\r''y'\n" + usage},
       {{"a", "b\x9b"}, "dtaview: more than one data file ('a', 'b'$'\\233')\n" + usage},
   };
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   fixture::write_records(dir.file("data.dta"), {{1, 1.5}});
   for (const Case& c : cases) {
     const auto r = fixture::run_line(fixture::dtaview_line(c.args), dir.path());

@@ -52,7 +52,7 @@ TEST(Quoting, TheShellReadsEveryNameBackExactly) {
     names.push_back(among);
   }
   names.push_back("caf\xC3\xA9 \xE2\x82\xAC\n\xF0\x9F\x98\x80'$x'");
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   std::string script = "printf '%s\\0'";
   for (const std::string& name : names) {
     for (const std::string& q : {quote_name(name), quote_always(name)}) script.append(" ").append(q);

@@ -151,7 +151,7 @@ TEST(RecordReader, StopsAtTheFirstBadRecordAndJudgesTheEnd) {
 }
 
 TEST(InputFile, ReadsEveryByteOfAFileLongerThanOneRead) {
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   Bytes big(200'003);
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<unsigned char>(i * 7 + i / 251);
   fixture::write_bytes(dir.file("big"), big);
@@ -170,11 +170,11 @@ TEST(InputFile, ReadsEveryByteOfAFileLongerThanOneRead) {
 }
 
 TEST(InputFile, ReportsWhyAFileCannotBeRead) {
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   platform::InputFile absent, directory;
   EXPECT_EQ(absent.open(dir.file("absent")), "No such file or directory");
   // A directory opens, and fails at the first read.
-  ASSERT_EQ(directory.open(dir.path().string()), "");
+  ASSERT_EQ(directory.open(dir.path()), "");
   EXPECT_EQ(directory.info().kind, platform::FileKind::directory);
   Bytes buffer(16);
   EXPECT_EQ(directory.read(buffer).error, "Is a directory");

@@ -22,8 +22,8 @@ struct Outcome {
 
 // dtaview with `args` and the environment entries `env`, run in `dir`; one that does
 // not end within a minute fails.
-Outcome run_dtaview(const fixture::TempDir& dir, const std::string& args, const std::string& env = "") {
-  const int status = fixture::shell("cd " + fixture::quoted(dir.path().string()) + " && " + env +
+Outcome run_dtaview(const support::TempDirectory& dir, const std::string& args, const std::string& env = "") {
+  const int status = fixture::shell("cd " + fixture::quoted(dir.path()) + " && " + env +
                                     " timeout 60 " + fixture::quoted(DTAVIEW_BINARY) + " " + args +
                                     " >stdout 2>stderr </dev/null");
   return {status, fixture::read_text(dir.file("stdout")), fixture::read_text(dir.file("stderr"))};
@@ -35,8 +35,8 @@ struct GendataRun {
 };
 
 // gendata at `reading`, in `dir`: what it printed and the TEST.DTA it wrote there.
-GendataRun run_gendata(const fixture::TempDir& dir, const std::string& reading) {
-  const int status = fixture::shell("cd " + fixture::quoted(dir.path().string()) +
+GendataRun run_gendata(const support::TempDirectory& dir, const std::string& reading) {
+  const int status = fixture::shell("cd " + fixture::quoted(dir.path()) +
                                     " && GENDATA_CLOCK=" + reading + " " +
                                     fixture::quoted(GENDATA_BINARY) + " >gendata.out");
   EXPECT_EQ(status, 0) << reading;
@@ -54,7 +54,7 @@ TEST(SeedProcess, FindsTheReadingOfGendatasFile) {
       {"00:59:00.99", "0x0063003B"}, {"23:00:59.00", "0x3B001700"},
   };
   for (const Case& c : cases) {
-    fixture::TempDir dir;
+    support::TempDirectory dir;
     const GendataRun gendata = run_gendata(dir, c.reading);
     ASSERT_EQ(gendata.report.size(), 75u) << c.reading;
     // FILE defaults to TEST.DTA. The replayed run sees none of dtaview's environment:
@@ -78,9 +78,9 @@ TEST(SeedProcess, FindsTheReadingOfGendatasFile) {
 
 // As the documentation promises: lines 2 and 3 compare equal to gendata's output.
 TEST(SeedProcess, ReportLinesCompareEqualWithCmp) {
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   run_gendata(dir, "07:08:09.10");
-  const int status = fixture::shell("cd " + fixture::quoted(dir.path().string()) + " && " +
+  const int status = fixture::shell("cd " + fixture::quoted(dir.path()) + " && " +
                                     fixture::quoted(DTAVIEW_BINARY) +
                                     " --seed TEST.DTA | sed -n 2,3p | cmp - gendata.out");
   EXPECT_EQ(status, 0);
@@ -119,7 +119,7 @@ std::vector<unsigned char> replayed_file(ClockReading fields) {
 // the first record that disagrees with the closest run, status 1, nothing on standard
 // output. gendata's file here comes from the reading 12:34:56.78, seed 0x384E0C22.
 TEST(SeedProcess, FilesNoReadingGivesAreRefused) {
-  fixture::TempDir source;
+  support::TempDirectory source;
   const std::vector<unsigned char> good = run_gendata(source, "12:34:56.78").file;
   ASSERT_EQ(good.size(), GendataFileSize);
   constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
@@ -165,7 +165,7 @@ TEST(SeedProcess, FilesNoReadingGivesAreRefused) {
        No + "record 2 (counting from 1): y" + Closest},
   };
   for (const Case& c : cases) {
-    fixture::TempDir dir;
+    support::TempDirectory dir;
     fixture::write_bytes(dir.file("case.dta"), c.bytes);
     const Outcome r = run_dtaview(dir, "--seed case.dta");
     EXPECT_EQ(r.status, 1) << c.name;
@@ -175,7 +175,7 @@ TEST(SeedProcess, FilesNoReadingGivesAreRefused) {
 }
 
 TEST(SeedProcess, FilesThatCannotBeRead) {
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   const Outcome missing = run_dtaview(dir, "--seed");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "");
@@ -190,7 +190,7 @@ TEST(SeedProcess, FilesThatCannotBeRead) {
 // At most one byte more than gendata writes is read: a source that never ends is
 // answered at once.
 TEST(SeedProcess, ReadsNoMoreThanItNeeds) {
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   const Outcome r = run_dtaview(dir, "--seed /dev/zero");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");

@@ -3,13 +3,10 @@
 // mode, and a standard output that another process made non-blocking.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "src/svg_plot.h"
@@ -33,14 +30,14 @@ std::vector<Record> random_records(std::size_t n, std::uint64_t seed) {
 }
 
 // gendata's own file, from a pinned clock, in dir as TEST.DTA.
-void run_gendata(const fixture::TempDir& dir) {
+void run_gendata(const support::TempDirectory& dir) {
   ASSERT_EQ(run_line("GENDATA_CLOCK=12:34:56.78 " + fixture::quoted(GENDATA_BINARY) + " >/dev/null", dir.path()).status, 0);
 }
 
 // "-" reads the records from standard input, a pipe or a redirected file, in every mode,
 // and gives the same output as the file named; messages call it standard input.
 TEST(StandardStreams, DashReadsTheRecordsFromStandardInput) {
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   const std::vector<Record> records = random_records(100, 1);
   fixture::write_records(dir.file("data.dta"), records);
   run_gendata(dir);
@@ -103,7 +100,7 @@ TEST(StandardStreams, DashReadsTheRecordsFromStandardInput) {
 // --svg - puts the plot, and only the plot, on standard output: the same document as
 // the plot file, no table before it, no file made.
 TEST(StandardStreams, ThePlotAloneGoesToStandardOutput) {
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   const std::vector<Record> records = random_records(300, 2);
   fixture::write_records(dir.file("data.dta"), records);
   const auto file = run_line(dtaview_line({"--svg", "plot.svg", "data.dta"}), dir.path());
@@ -115,7 +112,7 @@ TEST(StandardStreams, ThePlotAloneGoesToStandardOutput) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, plot);
-  EXPECT_EQ(fixture::names_in(dir.path().string()), std::vector<std::string>{"data.dta"});
+  EXPECT_EQ(fixture::names_in(dir.path()), std::vector<std::string>{"data.dta"});
 
   // From a pipe to a pipe.
   const auto piped = run_line("cat data.dta | " + dtaview_line({"--svg", "-", "-"}) + " | cat", dir.path());
@@ -144,7 +141,7 @@ TEST(StandardStreams, NoModeReadsTheFileItsOutputGoesTo) {
   for (const Args& mode : modes) {
     for (const char* redirect : {" 1<>TEST.DTA", " >>TEST.DTA"}) {
       for (const bool from_input : {false, true}) {
-        fixture::TempDir dir;
+        support::TempDirectory dir;
         run_gendata(dir);
         const std::string before = fixture::read_text(dir.file("TEST.DTA"));
         Args args = mode;
@@ -156,16 +153,17 @@ TEST(StandardStreams, NoModeReadsTheFileItsOutputGoesTo) {
         EXPECT_EQ(r.err, std::string("dtaview: ") + (from_input ? "standard input" : "TEST.DTA") +
                              ": is also standard output; not reading it while writing to it\n");
         EXPECT_EQ(fixture::read_text(dir.file("TEST.DTA")), before);
-        EXPECT_EQ(fixture::names_in(dir.path().string()), std::vector<std::string>{"TEST.DTA"});
+        EXPECT_EQ(fixture::names_in(dir.path()), std::vector<std::string>{"TEST.DTA"});
       }
     }
   }
 }
 
-// A pipe whose write end another process made non-blocking, with a reader that starts
-// late: the run waits for room as a blocking write would, and every byte arrives.
+// A pipe whose write end another process made non-blocking, full when the run starts,
+// with a reader that starts once the run waits (in poll): the run waits for room as a
+// blocking write would, and every byte arrives.
 TEST(StandardStreams, ANonBlockingOutputIsWaitedFor) {
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   const std::vector<Record> records = random_records(60'000, 3);  // past the 1 MiB held back
   fixture::write_records(dir.file("data.dta"), records);
   const std::string data = dir.file("data.dta");
@@ -180,37 +178,16 @@ TEST(StandardStreams, ANonBlockingOutputIsWaitedFor) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    ASSERT_EQ(::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::dup2(ends[1], 1);
-      ::close(ends[0]);
-      ::close(ends[1]);
-      std::vector<char*> argv{const_cast<char*>(DTAVIEW_BINARY)};
-      for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execv(DTAVIEW_BINARY, argv.data());
-      ::_exit(127);
-    }
-    ::close(ends[1]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    std::string out;
-    char buffer[1 << 16];
-    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) != 0;) {
-      if (n < 0) {
-        ASSERT_EQ(errno, EINTR);
-        continue;
-      }
-      out.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(ends[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    support::Command command = fixture::dtaview_command(c.args);
+    command.output = support::Output::FullPipe;
+    bool waited = false;
+    const support::Outcome run =
+        support::Run(command, [&](pid_t pid) { waited = support::WaitUntilPolling(pid); }, 120);
+    EXPECT_TRUE(waited) << "the run did not wait for room";
+    ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
+    EXPECT_EQ(run.status, 0) << run.errors;
+    ASSERT_GE(run.output.size(), run.prefilled);
+    const std::string out = run.output.substr(run.prefilled);
     EXPECT_TRUE(out == c.out) << out.size() << " bytes instead of " << c.out.size();
   }
 }

@@ -207,7 +207,7 @@ class StrdRefusals : public ::testing::TestWithParam<Refusal> {};
 
 // One line on standard error, status 1, nothing on standard output.
 TEST_P(StrdRefusals, ExitOneWithOneLine) {
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   const std::string path = dir.file("in.dta");
   fixture::write_records(path, GetParam().records);
   StringSink out, err;
@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
 // records of zeros) is refused under 64 MiB of address space.
 TEST(Strd, AHugeFileIsRefusedInBoundedMemory) {
   if (fixture::Sanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   fixture::write_bytes(dir.file("huge.dta"), {});
   std::filesystem::resize_file(dir.file("huge.dta"), std::uintmax_t{1} << 30);
   const fixture::Outcome r =

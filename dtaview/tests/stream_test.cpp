@@ -57,7 +57,7 @@ TEST(Streaming, AnEndlessInputStreamsInBoundedMemory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
-    fixture::TempDir dir;
+    support::TempDirectory dir;
     const auto r = run_line("( " + std::string(Bounded) + dtaview_line(c.args) +
                                 "; echo $? >status ) | head -c 20000000 >out",
                             dir.path());
@@ -72,7 +72,7 @@ TEST(Streaming, AnEndlessInputStreamsInBoundedMemory) {
 
 TEST(Streaming, AMillionRecordsInBoundedMemory) {
   if (fixture::Sanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   const std::vector<Record> records = random_records(1'000'000, 11);
   fixture::write_records(dir.file("data.dta"), records);
   const auto r = run_line(Bounded + dtaview_line({"--svg", "plot.svg", "data.dta"}), dir.path());
@@ -117,7 +117,7 @@ TEST(Streaming, AFaultFoundLateEndsTheOutputWhereItIs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fixture::TempDir dir;
+    support::TempDirectory dir;
     fixture::write_bytes(dir.file("data.dta"), c.bytes);
     const bool piped = *c.line != '\0';
     const auto r = run_line(c.line + dtaview_line({"--svg", "plot.svg", piped ? "/dev/stdin" : "data.dta"}), dir.path());
@@ -133,7 +133,7 @@ TEST(Streaming, AFaultFoundLateEndsTheOutputWhereItIs) {
 // the smallest limits the loader itself fails, before the program starts.)
 TEST(Streaming, RunningOutOfMemoryIsAOneLineError) {
   if (fixture::Sanitized) GTEST_SKIP() << "the sanitizers' allocator handles a failed mapping itself";
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   const std::vector<Record> records = random_records(140'000, 4);  // past the plot's cap
   fixture::write_records(dir.file("data.dta"), records);
   const std::string table = format_table(records);
@@ -155,7 +155,7 @@ TEST(Streaming, RunningOutOfMemoryIsAOneLineError) {
         ++out_of_memory;
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "dtaview: out of memory\n");
-        EXPECT_EQ(fixture::names_in(dir.path().string()), std::vector<std::string>{"data.dta"});
+        EXPECT_EQ(fixture::names_in(dir.path()), std::vector<std::string>{"data.dta"});
       }
     }
   }
@@ -165,7 +165,7 @@ TEST(Streaming, RunningOutOfMemoryIsAOneLineError) {
 
 TEST(Streaming, AReadErrorIsAOneLineError) {
   ASSERT_STRNE(fixture::Strace, "") << "strace" << fixture::MissingTool;
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   fixture::write_records(dir.file("data.dta"), random_records(20'000, 6));
   const auto r = run_line(fixture::traced("-o /dev/null -P " + quoted(dir.file("data.dta")) +
                                           " -e inject=read:error=EIO:when=3") +
@@ -174,7 +174,7 @@ TEST(Streaming, AReadErrorIsAOneLineError) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");  // two reads' rows are still held back
   EXPECT_EQ(r.err, "dtaview: data.dta: read error: Input/output error\n");
-  EXPECT_EQ(fixture::names_in(dir.path().string()), std::vector<std::string>{"data.dta"});
+  EXPECT_EQ(fixture::names_in(dir.path()), std::vector<std::string>{"data.dta"});
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ struct Image {
 
 // Renders svg with rsvg-convert and decodes the PNG. Fails the test if either step fails.
 void render(const std::string& svg, Image& image) {
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   const std::string in = dir.file("plot.svg"), out = dir.file("plot.png"), log = dir.file("log");
   fixture::write_bytes(in, std::vector<unsigned char>(svg.begin(), svg.end()));
   const int status = fixture::shell(fixture::quoted(DTAVIEW_RSVG_CONVERT) + " -f png -o " +

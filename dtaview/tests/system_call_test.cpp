@@ -31,21 +31,21 @@ struct Result {
   std::string plot; // plot.svg, when there is one
 };
 
-Result run_in(const fixture::TempDir& dir, const std::string& line) {
-  Result run{run_line(line, dir.path().string()), {}};
+Result run_in(const support::TempDirectory& dir, const std::string& line) {
+  Result run{run_line(line, dir.path()), {}};
   if (std::filesystem::exists(dir.file("plot.svg"))) run.plot = fixture::read_text(dir.file("plot.svg"));
   return run;
 }
 
 // gendata's TEST.DTA at 12:34:56.78, in `dir`; its exit status.
-int run_gendata(const fixture::TempDir& dir) {
-  return fixture::shell("cd " + fixture::quoted(dir.path().string()) + " && GENDATA_CLOCK=12:34:56.78 " +
+int run_gendata(const support::TempDirectory& dir) {
+  return fixture::shell("cd " + fixture::quoted(dir.path()) + " && GENDATA_CLOCK=12:34:56.78 " +
                         fixture::quoted(GENDATA_BINARY) + " >/dev/null");
 }
 
 TEST(SystemCalls, InterruptedReadsAndWritesAreMadeAgain) {
   ASSERT_STRNE(fixture::Strace, "") << "strace" << fixture::MissingTool;
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   ASSERT_EQ(run_gendata(dir), 0);
   // Past the 1 MiB held back, so the table streams in several writes.
   std::vector<Record> records;
@@ -95,7 +95,7 @@ TEST(SystemCalls, InterruptedReadsAndWritesAreMadeAgain) {
 // refused as being standard output; no plot is left.
 TEST(SystemCalls, AClosedStandardOutputStaysClosedWithoutAPlaceholder) {
   ASSERT_STRNE(fixture::Strace, "") << "strace" << fixture::MissingTool;
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   fixture::write_records(dir.file("data.dta"), {{1, 2}, {3, 4}});
   ASSERT_EQ(run_gendata(dir), 0);
   const std::string trace = "-o strace.log -P /dev/null -P " + fixture::quoted(dir.file("data.dta")) + " -P " +
@@ -105,29 +105,29 @@ TEST(SystemCalls, AClosedStandardOutputStaysClosedWithoutAPlaceholder) {
         {"--seed", "TEST.DTA"}}) {
     SCOPED_TRACE(args.front());
     const fixture::Outcome r =
-        run_line(fixture::traced(trace) + fixture::dtaview_line(args) + " >&-", dir.path().string());
+        run_line(fixture::traced(trace) + fixture::dtaview_line(args) + " >&-", dir.path());
     const std::string log = fixture::read_text(dir.file("strace.log"));
     ASSERT_NE(log.find("read(1, "), std::string::npos) << "the data file is not on handle 1:\n" << log;
     EXPECT_EQ(log.find("write(1, "), std::string::npos) << log;
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "dtaview: write error on standard output: Bad file descriptor\n");
-    EXPECT_EQ(fixture::names_in(dir.path().string()), (std::vector<std::string>{"TEST.DTA", "data.dta", "strace.log"}));
+    EXPECT_EQ(fixture::names_in(dir.path()), (std::vector<std::string>{"TEST.DTA", "data.dta", "strace.log"}));
   }
 }
 
 // --seed on a FIFO that gets the file in two pieces, the second written only once the
 // first has been read: the file is read to its end (or the limit), not in one read.
 TEST(SystemCalls, SeedReadsAFileThatArrivesInPieces) {
-  fixture::TempDir dir;
+  support::TempDirectory dir;
   ASSERT_EQ(run_gendata(dir), 0);
   const std::string file = fixture::read_text(dir.file("TEST.DTA"));
-  const fixture::Outcome whole = run_line(fixture::dtaview_line({"--seed", "TEST.DTA"}), dir.path().string());
+  const fixture::Outcome whole = run_line(fixture::dtaview_line({"--seed", "TEST.DTA"}), dir.path());
   ASSERT_EQ(whole.status, 0) << whole.err;
   ASSERT_EQ(mkfifo(dir.file("pieces").c_str(), 0600), 0);
   // A reader that has gone makes the second write fail (EPIPE), not end this process.
   const auto previous = std::signal(SIGPIPE, SIG_IGN);
   fixture::Outcome pieces{};
-  std::thread reader([&] { pieces = run_line(fixture::dtaview_line({"--seed", "pieces"}), dir.path().string()); });
+  std::thread reader([&] { pieces = run_line(fixture::dtaview_line({"--seed", "pieces"}), dir.path()); });
   const int fifo = ::open(dir.file("pieces").c_str(), O_WRONLY);  // once dtaview has opened it
   ASSERT_GE(fifo, 0);
   const std::size_t first = 300;

@@ -1,27 +1,16 @@
 #include "tests/test_files.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 namespace dtaview::fixture {
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "dtaview-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
 
 void write_bytes(const std::string& path, const std::vector<unsigned char>& bytes) {
   std::ofstream f(path, std::ios::binary);
@@ -54,17 +43,42 @@ std::string quoted(const std::string& path) {
   return out + "'";
 }
 
-int shell(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+namespace {
+
+std::vector<std::string> this_environment() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) entries.push_back(*entry);
+  return entries;
+}
+
+}  // namespace
+
+support::Command dtaview_command(const std::vector<std::string>& args) {
+  support::Command command;
+  command.argv = {DTAVIEW_BINARY};
+  command.argv.insert(command.argv.end(), args.begin(), args.end());
+  command.environment = this_environment();
+  command.directory = std::filesystem::current_path().string();
+  return command;
 }
 
 Outcome run_line(const std::string& line, const std::string& directory) {
-  TempDir capture;
-  const int status = shell("cd " + quoted(directory) + " && ( " + line + " ) >" +
-                           quoted(capture.file("out")) + " 2>" + quoted(capture.file("err")) +
-                           " </dev/null");
-  return {status, read_text(capture.file("out")), read_text(capture.file("err"))};
+  // Standard output is a regular file. The line runs in a subshell whose standard error
+  // is the capture; the outer shell's
+  // own report of how the subshell ended (a signal's name) is not the line's output.
+  const support::TempDirectory capture;
+  support::Command command;
+  command.argv = {"/bin/sh", "-c", "( " + line + " ) 2>" + quoted(capture.file("err"))};
+  command.environment = this_environment();
+  command.directory = directory;
+  command.output = support::Output::File; // a regular file, as a shell's >
+  command.outputPath = capture.file("out");
+  const support::Outcome outcome = support::Run(command, {}, 300);
+  return {outcome.exited ? outcome.status : -1, outcome.output, read_text(capture.file("err"))};
+}
+
+int shell(const std::string& command) {
+  return run_line(command, std::filesystem::current_path().string()).status;
 }
 
 namespace {
@@ -83,7 +97,7 @@ namespace {
 
 // A build tree may sit in a private directory: nobody runs a copy in a public one.
 const std::string& public_binary() {
-  static TempDir dir;
+  static support::TempDirectory dir;
   static const std::string copy = [] {
     std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all |
                                                  std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
@@ -111,6 +125,15 @@ bool is_root() { return ::geteuid() == 0; }
 
 std::string traced(const std::string& options) {
   return "ASAN_OPTIONS=detect_leaks=0 " + quoted(Strace) + " -qq " + options + " ";
+}
+
+std::string stopped_child(const std::string& condition) {
+  return "child=; i=0; until [ -n \"$child\" ] && " + condition +
+         " || [ $i -gt 1000 ]; do sleep 0.01; i=$((i+1)); child=$(pgrep -x dtaview -P $!); done; ";
+}
+
+std::string continue_child() {
+  return "while kill -CONT $child 2>/dev/null; do sleep 0.002; done; wait $!; ";
 }
 
 std::vector<std::string> names_in(const std::string& directory) {

@@ -24,13 +24,7 @@ struct SymbolRange {
 std::map<std::string, SymbolRange> ProbeSymbols() {
   std::map<std::string, SymbolRange> symbols;
   const std::string command = std::string(NmPath()) + " -S --defined-only " + FaultProbePath();
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    ADD_FAILURE() << "cannot run " << command;
-    return symbols;
-  }
-  char line[1024];
-  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+  for (const std::string& line : CommandLines(command)) {
     std::istringstream fields(line);
     std::string value, second, third, fourth;
     fields >> value >> second >> third >> fourth;
@@ -43,7 +37,6 @@ std::map<std::string, SymbolRange> ProbeSymbols() {
       symbols[fourth] = range;
     }
   }
-  pclose(pipe);
   return symbols;
 }
 

@@ -11,10 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/gendata_run.h"
@@ -24,12 +22,13 @@ namespace {
 
 // ---- During the records ----------------------------------------------------------------
 
-constexpr int DelayedRecord = 20;
+constexpr int StoppedRecord = 20;
 
-// strace holds the 20th record write for 1.5 s; `signal` is sent in that window, once
-// the 19 records before it are in the file.
-RunResult RunWithSignalDuringDelayedRecord(int signal, bool ignoredAtStart, bool* sent,
-                                           int (*send)(pid_t, int) = kill) {
+// strace sends the run SIGSTOP as the 20th record's write begins; the stop takes effect
+// as that write returns, so once the file holds 20 records the program runs no code of
+// its own until it is continued. `signal` is sent then, from outside.
+RunResult RunWithSignalAfterStoppedRecord(int signal, bool ignoredAtStart, bool* sent,
+                                          int (*send)(pid_t, int) = kill) {
   const Sandbox sandbox;
   Invocation invocation;
   if (ignoredAtStart) invocation.ignoredSignals = {signal};
@@ -38,21 +37,14 @@ RunResult RunWithSignalDuringDelayedRecord(int signal, bool ignoredAtStart, bool
   if (signal == SIGFPE && ignoredAtStart) invocation.environment = {"ASAN_OPTIONS=handle_sigfpe=0"};
   invocation.traceOptions = sandbox.DataFileFilter();
   invocation.traceOptions.push_back("-e");
-  invocation.traceOptions.push_back("inject=write:delay_enter=1500000:when=" + std::to_string(DelayedRecord));
+  invocation.traceOptions.push_back("inject=write:signal=SIGSTOP:when=" + std::to_string(StoppedRecord));
   const std::string dataFile = sandbox.dataFilePath();
   *sent = false;
   return sandbox.Run(invocation, [&](pid_t tracer) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-      const std::vector<pid_t> children = ChildrenOf(tracer);
-      struct stat status;
-      if (children.size() == 1 && stat(dataFile.c_str(), &status) == 0 &&
-          status.st_size >= static_cast<off_t>(RecordSize * (DelayedRecord - 1))) {
-        *sent = send(children[0], signal) == 0;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const pid_t traced = TracedChild(tracer);
+    if (traced <= 0 || !WaitUntilFileSize(traced, dataFile, RecordSize * StoppedRecord)) return;
+    *sent = send(traced, signal) == 0;
+    ContinueUntilEnded(traced);
   });
 }
 
@@ -75,7 +67,7 @@ TEST_P(SignalDuringTheRecords, EndsAfterTheHeldReportWithWholeRecords) {
   if (!HaveStrace()) return;
   const MidRunCase& c = GetParam();
   bool sent = false;
-  const RunResult run = RunWithSignalDuringDelayedRecord(c.signal, c.ignoredAtStart, &sent);
+  const RunResult run = RunWithSignalAfterStoppedRecord(c.signal, c.ignoredAtStart, &sent);
   ASSERT_TRUE(sent) << "the traced program was not found in time";
   ASSERT_TRUE(ReferenceRun().dataFile.has_value());
   // No message in any case: the report alone, written out before the end.
@@ -96,13 +88,8 @@ TEST_P(SignalDuringTheRecords, EndsAfterTheHeldReportWithWholeRecords) {
     EXPECT_EQ(run.dataFile, ReferenceRun().dataFile);
     return;
   }
-  // The signal arrived while the 20th record was held: that record may still be
-  // completed, none after it is written.
-  const size_t records = run.dataFile->size() / RecordSize;
-  EXPECT_EQ(run.dataFile->size() % RecordSize, 0u);
-  EXPECT_GE(records, static_cast<size_t>(DelayedRecord - 1));
-  EXPECT_LE(records, static_cast<size_t>(DelayedRecord));
-  EXPECT_EQ(*run.dataFile, ReferenceRun().dataFile->substr(0, run.dataFile->size()));
+  // The signal arrived after the 20th record's write: no record after it is written.
+  EXPECT_EQ(*run.dataFile, ReferenceRun().dataFile->substr(0, RecordSize * StoppedRecord));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -143,21 +130,19 @@ class SentArithmeticSignal : public ::testing::TestWithParam<SenderCase> {};
 TEST_P(SentArithmeticSignal, EndsTheRunAsATerminationRequest) {
   if (!HaveStrace()) return;
   RunResult run;
-  size_t fewest = DelayedRecord - 1;
   if (GetParam().sender == Sender::Kernel) {
     const Sandbox sandbox;
     Invocation invocation;
     invocation.traceOptions = sandbox.DataFileFilter();
     invocation.traceOptions.push_back("-e");
-    invocation.traceOptions.push_back("inject=write:signal=SIGFPE:when=" + std::to_string(DelayedRecord));
+    invocation.traceOptions.push_back("inject=write:signal=SIGFPE:when=" + std::to_string(StoppedRecord));
     run = sandbox.Run(invocation);
-    fewest = DelayedRecord;
   } else {
     int (*const send)(pid_t, int) = GetParam().sender == Sender::Kill    ? kill
                                     : GetParam().sender == Sender::Queue ? Queue
                                                                          : ThreadKill;
     bool sent = false;
-    run = RunWithSignalDuringDelayedRecord(SIGFPE, false, &sent, send);
+    run = RunWithSignalAfterStoppedRecord(SIGFPE, false, &sent, send);
     ASSERT_TRUE(sent) << "the traced program was not found in time";
   }
   EXPECT_FALSE(run.process.exited) << "exited with " << run.process.status << ": " << run.process.output;
@@ -165,10 +150,7 @@ TEST_P(SentArithmeticSignal, EndsTheRunAsATerminationRequest) {
   EXPECT_EQ(run.process.output, ReferenceRun().process.output) << "no message";
   ASSERT_TRUE(run.dataFile.has_value());
   ASSERT_TRUE(ReferenceRun().dataFile.has_value());
-  EXPECT_EQ(run.dataFile->size() % RecordSize, 0u);
-  EXPECT_GE(run.dataFile->size() / RecordSize, fewest);
-  EXPECT_LE(run.dataFile->size() / RecordSize, static_cast<size_t>(DelayedRecord));
-  EXPECT_EQ(*run.dataFile, ReferenceRun().dataFile->substr(0, run.dataFile->size()));
+  EXPECT_EQ(*run.dataFile, ReferenceRun().dataFile->substr(0, RecordSize * StoppedRecord));
 }
 
 INSTANTIATE_TEST_SUITE_P(Senders, SentArithmeticSignal,

@@ -13,10 +13,6 @@
 
 namespace e2e {
 
-Sandbox::Sandbox() {
-  if (mkdir(directory().c_str(), 0755) != 0) ADD_FAILURE() << "cannot create " << directory();
-}
-
 std::vector<std::string> Sandbox::DataFileFilter() const {
   return {"-P", "TEST.DTA", "-P", dataFilePath()};
 }
@@ -59,13 +55,12 @@ RunResult Sandbox::Run(const Invocation& invocation,
   std::string program = invocation.program;
   std::string clockPin = ClockPinPath;
   if (invocation.asNobody) {
-    if (chmod(root_.path().c_str(), 0755) != 0) ADD_FAILURE() << "cannot chmod " << root_.path();
-    program = PublicCopy(program, root_.path());
-    if (interposed) clockPin = PublicCopy(clockPin, root_.path());
+    OpenRoot();
+    program = PublicCopy(program, root());
+    if (interposed) clockPin = PublicCopy(clockPin, root());
   }
   const std::string preload = "LD_PRELOAD=" + clockPin;
   Command command;
-  command.directory = directory();
   command.output = invocation.output;
   command.outputPath = invocation.outputPath.empty() ? outputPath() : invocation.outputPath;
   command.outputFlags = invocation.outputFlags;
@@ -85,7 +80,6 @@ RunResult Sandbox::Run(const Invocation& invocation,
   const bool traced = !invocation.traceOptions.empty();
   if (traced) {
     // The tracer itself runs unpinned; only the traced program gets the interposer.
-    std::remove(tracePath().c_str());
     command.argv = {StracePath, "-qq", "-s", "0", "-o", tracePath()};
     for (const std::string& option : invocation.traceOptions) command.argv.push_back(option);
     if (interposed) {
@@ -104,15 +98,7 @@ RunResult Sandbox::Run(const Invocation& invocation,
   command.argv.push_back(program);
   for (const std::string& arg : invocation.arguments) command.argv.push_back(arg);
 
-  RunResult result;
-  result.process = e2e::Run(command, whileRunning);
-  struct stat status;
-  if (stat(dataFilePath().c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-    result.dataFile = ReadFile(dataFilePath());
-  }
-  if (traced && PathExists(tracePath())) result.trace = ReadFile(tracePath());
-  if (result.process.timedOut) ADD_FAILURE() << "run timed out";
-  return result;
+  return Start(command, whileRunning);
 }
 
 const RunResult& ReferenceRun(const std::string& clock) {
@@ -165,16 +151,6 @@ std::vector<TracedCall> ParseTrace(const std::string& log) {
     calls.push_back(call);
   }
   return calls;
-}
-
-std::vector<Record> Records(const std::string& bytes) {
-  EXPECT_EQ(bytes.size() % RecordSize, 0u) << "not a whole number of records";
-  std::vector<Record> records(bytes.size() / RecordSize);
-  for (size_t i = 0; i < records.size(); ++i) {
-    std::memcpy(&records[i].x, bytes.data() + RecordSize * i, 8);
-    std::memcpy(&records[i].y, bytes.data() + RecordSize * i + 8, 8);
-  }
-  return records;
 }
 
 bool HaveStrace() {

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/process_runner.h"
+#include "tests/support/sandbox.h"
 
 namespace e2e {
+
+using namespace support;
 
 inline constexpr char GendataPath[] = GENDATA_PATH;
 inline constexpr char ClockPinPath[] = CLOCK_PIN_PATH;
@@ -35,9 +37,6 @@ inline const char* NmPath() {
 }
 
 inline constexpr char Midnight[] = "00:00:00.00";
-inline constexpr size_t RecordSize = 16;
-inline constexpr size_t RecordCount = 41;
-inline constexpr size_t DataFileSize = RecordSize * RecordCount; // 656
 
 // How the run is given its clock reading.
 enum class ClockSource {
@@ -65,22 +64,10 @@ struct Invocation {
   std::string program = GendataPath;
 };
 
-struct RunResult {
-  Outcome process;
-  std::optional<std::string> dataFile; // TEST.DTA's bytes, when it is a regular file
-  std::string trace;                   // strace's log, when traced
-};
-
-// A fresh working directory for one test, with TEST.DTA and the captures inside it.
-class Sandbox {
+// The suite's sandbox, running gendata (or another program on its run-time) as an
+// Invocation says.
+class Sandbox : public support::Sandbox {
  public:
-  Sandbox();
-  // The working directory of the run (TEST.DTA lives here).
-  std::string directory() const { return root_.path() + "/work"; }
-  std::string dataFilePath() const { return directory() + "/TEST.DTA"; }
-  std::string outputPath() const { return root_.path() + "/stdout"; }
-  std::string tracePath() const { return root_.path() + "/strace.log"; }
-
   RunResult Run(const Invocation& invocation,
                 const std::function<void(pid_t)>& whileRunning = {}) const;
 
@@ -95,9 +82,6 @@ class Sandbox {
   // has seen its child stop, calls `plant` and continues the child. False when the run
   // never stopped there (nothing is planted then).
   bool PlantAfterTheLook(pid_t tracer, const std::function<void()>& plant) const;
-
- private:
-  TempDirectory root_;
 };
 
 // The result of an unfailed run with stdout to a file, computed once per process and
@@ -118,13 +102,6 @@ struct TracedCall {
   bool injected = false;
 };
 std::vector<TracedCall> ParseTrace(const std::string& log);
-
-// Records as (x, y) pairs; the size must be a multiple of 16.
-struct Record {
-  double x;
-  double y;
-};
-std::vector<Record> Records(const std::string& bytes);
 
 // Fails the current test with `what` when strace was not found at configure time.
 bool HaveStrace();

@@ -28,7 +28,7 @@ bool HasOpen(pid_t pid, const std::string& path) {
     const ssize_t n = readlink((fds + std::to_string(fd)).c_str(), target, sizeof target - 1);
     if (n > 0 && std::string(target, static_cast<size_t>(n)) == path) return true;
   }
-  for (pid_t child : e2e::ChildrenOf(pid)) {
+  for (pid_t child : support::ChildrenOf(pid)) {
     if (HasOpen(child, path)) return true;
   }
   return false;
@@ -41,7 +41,7 @@ TEST(DataFileLock, TheRunWaitsForAnotherProcesssLockBeforeCutting) {
 
   const Sandbox sandbox;
   const std::string earlier = "earlier contents, locked by another process\n";
-  e2e::WriteFile(sandbox.dataFilePath(), earlier);
+  support::WriteFile(sandbox.dataFilePath(), earlier);
   // The run is the prefix's owner's.
   ASSERT_EQ(chmod(sandbox.dataFilePath().c_str(), 0666), 0);
   char resolved[PATH_MAX];
@@ -66,7 +66,7 @@ TEST(DataFileLock, TheRunWaitsForAnotherProcesssLockBeforeCutting) {
     }
     // Time for a run that does not wait to cut the file and write it.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    whileLocked = e2e::ReadFile(resolved);
+    whileLocked = support::ReadFile(resolved);
     close(holder);
     holder = -1;
   });

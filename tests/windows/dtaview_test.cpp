@@ -34,7 +34,7 @@ Views Show(const std::string& program) {
   gendata.program = "gendata.exe";
   gendata.clock = "12:34:56.78";
   EXPECT_EQ(sandbox.Run(gendata).process.status, 0);
-  e2e::WriteFile(sandbox.directory() + "/plot.svg", "an earlier plot");
+  support::WriteFile(sandbox.directory() + "/plot.svg", "an earlier plot");
   Views views;
   RunResult* runs[6] = {&views.table, &views.csv, &views.plot, &views.seed, &views.plot_on_output, &views.strd};
   const std::vector<std::string> arguments[6] = {
@@ -45,7 +45,7 @@ Views Show(const std::string& program) {
     invocation.arguments = arguments[view];
     *runs[view] = sandbox.Run(invocation);
   }
-  views.svg = e2e::ReadFile(sandbox.directory() + "/plot.svg");
+  views.svg = support::ReadFile(sandbox.directory() + "/plot.svg");
   return views;
 }
 
@@ -101,7 +101,7 @@ TEST(Dtaview, SeedsCmdLineWritesTheFileAgainAndLeavesTheConsoleAsItWas) {
 
   const Sandbox sandbox;
   std::filesystem::copy_file(ProgramPath("gendata.exe"), sandbox.directory() + "/gendata.exe");
-  e2e::WriteFile(sandbox.directory() + "/again.bat",
+  support::WriteFile(sandbox.directory() + "/again.bat",
                  "@echo off\r\n" + CmdReproduceLine +
                      "\r\n"
                      "if defined GENDATA_CLOCK (echo GENDATA_CLOCK is left set) else (echo GENDATA_CLOCK is not set)\r\n");
@@ -122,7 +122,7 @@ TEST(Dtaview, FailsAsOnLinux) {
   struct Case {
     std::vector<std::string> arguments;
     int status;
-    e2e::Output output = e2e::Output::File;
+    support::Output output = support::Output::File;
   };
   const Case cases[] = {
       {{"missing.dta"}, 1},                    // cannot open: no such file
@@ -131,9 +131,9 @@ TEST(Dtaview, FailsAsOnLinux) {
       {{"--svg", "missing/plot.svg"}, 1},      // cannot create: no such directory
       {{"--svg", "sub"}, 1},                   // a directory is not replaced
       {{"sub"}, 1},                            // read error: a directory
-      {{"--svg", "plot.svg"}, 1, e2e::Output::DevFull}, // the plot made, then dropped
+      {{"--svg", "plot.svg"}, 1, support::Output::DevFull}, // the plot made, then dropped
       {{"--strd", "sub"}, 1},                  // read error: a directory
-      {{"--strd"}, 1, e2e::Output::DevFull},   // certified, then the write fails
+      {{"--strd"}, 1, support::Output::DevFull},   // certified, then the write fails
   };
   for (const Case& c : cases) {
     RunResult runs[2];
@@ -194,13 +194,13 @@ TEST(Dtaview, PlotsEveryKindOfAxisAsOnLinux) {
     const char* programs[2] = {"dtaview", "dtaview.exe"};
     for (int side = 0; side < 2; ++side) {
       const Sandbox sandbox;
-      e2e::WriteFile(sandbox.directory() + "/" + file.name, file.bytes);
+      support::WriteFile(sandbox.directory() + "/" + file.name, file.bytes);
       Invocation invocation;
       invocation.program = programs[side];
       invocation.arguments = {"--svg", "plot.svg", file.name};
       const RunResult run = sandbox.Run(invocation);
       EXPECT_EQ(run.process.status, 0) << programs[side] << " " << file.name << ": " << run.process.errors;
-      svg[side] = e2e::ReadFile(sandbox.directory() + "/plot.svg");
+      svg[side] = support::ReadFile(sandbox.directory() + "/plot.svg");
     }
     EXPECT_EQ(svg[0].substr(0, 5), "<?xml") << file.name;
     EXPECT_EQ(svg[1], svg[0]) << file.name;

@@ -63,7 +63,7 @@ TEST_F(ZipPackage, HoldsTheProgramsLicenceAndEveryDocumentInOneFolder) {
   // Everything but the programs and the rendered pages is the source's file.
   for (const std::string& file : ExpectedFiles()) {
     if (file.ends_with(".exe") || file.ends_with(".html")) continue;
-    EXPECT_EQ(e2e::ReadFile(Unpacked() + "/" + file), e2e::ReadFile(SourceDirectory + "/" + file)) << file;
+    EXPECT_EQ(support::ReadFile(Unpacked() + "/" + file), support::ReadFile(SourceDirectory + "/" + file)) << file;
   }
 }
 
@@ -77,7 +77,7 @@ TEST_F(ZipPackage, EveryLinkResolvesInTheUnpackedFolder) {
   // The pages: HTML of the manual page, each link to another file of the folder.
   const std::regex link("href=\"([^\"#:]+)(#[^\"]*)?\"");
   for (const ManualPage& page : ManualPages) {
-    const std::string html = e2e::ReadFile(Unpacked() + "/docs/man/" + page.name + ".1.html");
+    const std::string html = support::ReadFile(Unpacked() + "/docs/man/" + page.name + ".1.html");
     EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u) << page.name;
     EXPECT_NE(html.find(std::string("<title>") + page.title + "</title>"), std::string::npos) << page.name;
     int files = 0;

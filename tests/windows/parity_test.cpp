@@ -72,7 +72,7 @@ TEST(Parity, HundredthsAreTruncatedFromTheClock) {
 struct Situation {
   const char* name;
   std::vector<std::string> environment;
-  e2e::Output output;
+  support::Output output;
   std::function<void(const Sandbox&)> prepare;
   int status; // on both
 };
@@ -88,13 +88,13 @@ void DataFileDirectory(const Sandbox& sandbox) {
 // Longer than the new file, which must be truncated, not written over in place; any
 // user may write it.
 void EarlierLongerDataFile(const Sandbox& sandbox) {
-  e2e::WriteFile(sandbox.dataFilePath(), std::string(1000, 'x'));
+  support::WriteFile(sandbox.dataFilePath(), std::string(1000, 'x'));
   ASSERT_EQ(chmod(sandbox.dataFilePath().c_str(), 0666), 0);
 }
 
 // Read-only for its owner and everyone else: the runs are not privileged.
 void ReadOnlyDataFile(const Sandbox& sandbox) {
-  e2e::WriteFile(sandbox.dataFilePath(), "earlier");
+  support::WriteFile(sandbox.dataFilePath(), "earlier");
   ASSERT_EQ(chmod(sandbox.dataFilePath().c_str(), 0444), 0);
 }
 
@@ -120,17 +120,17 @@ TEST_P(Situations, EndTheRunAlike) {
 }
 
 const Situation AllSituations[] = {
-    {"NoCoprocessor", {"87=N"}, e2e::Output::File, Nothing, 255},
-    {"CoprocessorSaidPresent", {"87=y"}, e2e::Output::File, Nothing, 0},
-    {"ClockEntry", {"GENDATA_CLOCK=07:08:09.10"}, e2e::Output::File, Nothing, 0},
-    {"MalformedClockEntry", {"GENDATA_CLOCK=07:08:09"}, e2e::Output::File, Nothing, 254},
-    {"EarlierDataFileReplaced", {}, e2e::Output::File, EarlierLongerDataFile, 0},
-    {"DataFileIsADirectory", {}, e2e::Output::File, DataFileDirectory, 5},
-    {"DataFileIsReadOnly", {}, e2e::Output::File, ReadOnlyDataFile, 5},
-    {"OutputToAPipe", {}, e2e::Output::Pipe, Nothing, 0},
-    {"OutputToAFullDevice", {}, e2e::Output::DevFull, Nothing, 101},
-    {"OutputClosed", {}, e2e::Output::Closed, Nothing, 6},
-    {"OutputToABrokenPipe", {}, e2e::Output::BrokenPipe, Nothing, 29},
+    {"NoCoprocessor", {"87=N"}, support::Output::File, Nothing, 255},
+    {"CoprocessorSaidPresent", {"87=y"}, support::Output::File, Nothing, 0},
+    {"ClockEntry", {"GENDATA_CLOCK=07:08:09.10"}, support::Output::File, Nothing, 0},
+    {"MalformedClockEntry", {"GENDATA_CLOCK=07:08:09"}, support::Output::File, Nothing, 254},
+    {"EarlierDataFileReplaced", {}, support::Output::File, EarlierLongerDataFile, 0},
+    {"DataFileIsADirectory", {}, support::Output::File, DataFileDirectory, 5},
+    {"DataFileIsReadOnly", {}, support::Output::File, ReadOnlyDataFile, 5},
+    {"OutputToAPipe", {}, support::Output::Pipe, Nothing, 0},
+    {"OutputToAFullDevice", {}, support::Output::DevFull, Nothing, 101},
+    {"OutputClosed", {}, support::Output::Closed, Nothing, 6},
+    {"OutputToABrokenPipe", {}, support::Output::BrokenPipe, Nothing, 29},
 };
 
 INSTANTIATE_TEST_SUITE_P(Gendata, Situations, ::testing::ValuesIn(AllSituations),
@@ -180,7 +180,7 @@ TEST(Parity, OutputOnTheDataFileIsRefused) {
         invocation.arguments = {"/c", program + " > " + c.outputName};
       }
       results[side] = sandbox.Run(invocation);
-      outputs[side] = e2e::ReadFile(sandbox.directory() + "/" + c.outputName);
+      outputs[side] = support::ReadFile(sandbox.directory() + "/" + c.outputName);
     }
     const std::string what = std::string(c.outputName) + (c.shared ? ", shared" : "");
     EXPECT_EQ(results[0].process.status, c.status) << what;

@@ -36,7 +36,7 @@ TEST(UserBreak, EndsWith255AfterTheHeldReportWithoutMessage) {
   const RunResult run = sandbox.Run(invocation, [&](pid_t tracer) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
-      const std::vector<pid_t> children = e2e::ChildrenOf(tracer);
+      const std::vector<pid_t> children = support::ChildrenOf(tracer);
       struct stat status;
       if (children.size() == 1 && stat(dataFile.c_str(), &status) == 0 &&
           status.st_size >= static_cast<off_t>(RecordSize * (HeldRecord - 1))) {

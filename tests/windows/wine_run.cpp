@@ -1,7 +1,5 @@
 #include "tests/windows/wine_run.h"
 
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,7 +27,7 @@ const std::string& PrefixDirectory() {
     std::getline(state, line);
     return line;
   }();
-  if (directory.empty() || !e2e::PathExists(directory + "/prefix")) {
+  if (directory.empty() || !support::PathExists(directory + "/prefix")) {
     ADD_FAILURE() << "no Wine prefix: " << WINE_STATE_PATH
                   << " does not name one (the fixture windows.prefix makes it)";
   }
@@ -50,24 +48,11 @@ std::string WindowsPath(const std::string& path) {
   return windows;
 }
 
-Sandbox::Sandbox() {
-  const std::string work = directory();
-  if (mkdir(work.c_str(), 0755) != 0) ADD_FAILURE() << "cannot create " << work;
-  if (AsNobody()) {
-    // nobody may search the root and owns the working directory.
-    if (chmod(root_.path().c_str(), 0755) != 0) ADD_FAILURE() << "cannot chmod " << root_.path();
-    const passwd* nobody = getpwnam("nobody");
-    const group* nogroup = getgrnam("nogroup");
-    if (nobody == nullptr || nogroup == nullptr || chown(work.c_str(), nobody->pw_uid, nogroup->gr_gid) != 0) {
-      ADD_FAILURE() << "cannot give " << work << " to nobody:nogroup";
-    }
-  }
-}
+Sandbox::Sandbox() : support::Sandbox(AsNobody() ? WorkOwner::Nobody : WorkOwner::Caller) {}
 
 RunResult Sandbox::Run(const Invocation& invocation, const std::function<void(pid_t)>& whileRunning) const {
   const bool underWine = invocation.program == "cmd" || EndsWith(invocation.program, ".exe");
-  e2e::Command command;
-  command.directory = directory();
+  Command command;
   command.output = invocation.output;
   command.outputPath = invocation.outputName.empty() ? outputPath() : directory() + "/" + invocation.outputName;
   command.outputFlags = invocation.outputFlags;
@@ -100,19 +85,7 @@ RunResult Sandbox::Run(const Invocation& invocation, const std::function<void(pi
   command.argv.push_back(ownPath ? invocation.program : ProgramPath(invocation.program));
   for (const std::string& arg : invocation.arguments) command.argv.push_back(arg);
 
-  RunResult result;
-  result.process = e2e::Run(command, whileRunning);
-  if (result.process.timedOut) ADD_FAILURE() << "run timed out: " << invocation.program;
-  struct stat status;
-  if (stat(dataFilePath().c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-    result.dataFile = e2e::ReadFile(dataFilePath());
-  }
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(directory(), ignored)) {
-    result.files.push_back(entry.path().filename().string());
-  }
-  std::sort(result.files.begin(), result.files.end());
-  return result;
+  return Start(command, whileRunning);
 }
 
 namespace {
@@ -183,23 +156,6 @@ std::vector<RelayCall> DataFileThreadCalls(const std::string& log) {
     if (c.thread == thread) own.push_back(c);
   }
   return own;
-}
-
-std::vector<std::string> CommandLines(const std::string& command) {
-  std::vector<std::string> lines;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    ADD_FAILURE() << "cannot run " << command;
-    return lines;
-  }
-  char line[4096];
-  while (std::fgets(line, sizeof line, pipe) != nullptr) {
-    std::string text = line;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    lines.push_back(text);
-  }
-  if (pclose(pipe) != 0) ADD_FAILURE() << command << " failed";
-  return lines;
 }
 
 } // namespace wine

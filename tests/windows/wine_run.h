@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/process_runner.h"
+#include "tests/support/sandbox.h"
 
 namespace wine {
+
+using namespace support;
 
 inline constexpr char Wine64Path[] = WINE64_PATH;
 inline constexpr char StracePath[] = STRACE_PATH;
@@ -22,9 +24,6 @@ inline constexpr char MingwNmPath[] = MINGW_NM_PATH;
 inline constexpr char MingwObjdumpPath[] = MINGW_OBJDUMP_PATH;
 inline constexpr char ClockReadingsScript[] = CLOCK_READINGS_SCRIPT;
 inline constexpr char WindowsBuildDirectory[] = WINDOWS_BUILD_DIR;
-
-inline constexpr size_t RecordSize = 16;
-inline constexpr size_t RecordCount = 41;
 
 // The path of a program's copy in the prefix's bin/ ("gendata.exe", "gendata", ...).
 std::string ProgramPath(const std::string& name);
@@ -40,7 +39,7 @@ struct Invocation {
   // system's clock (GetLocalTime under Wine). Unset: no clock entry at all.
   std::optional<std::string> clock;
   std::vector<std::string> environment; // added to the run's own
-  e2e::Output output = e2e::Output::File;
+  support::Output output = support::Output::File;
   // Output::File: a file of the working directory instead of one beside it (as a shell's
   // > NAME), opened with these flags.
   std::string outputName;
@@ -49,24 +48,13 @@ struct Invocation {
   bool relay = false; // Wine logs the calls wine_prefix.sh chose on standard error
 };
 
-struct RunResult {
-  e2e::Outcome process;
-  std::optional<std::string> dataFile; // TEST.DTA's bytes, when it is a regular file
-  std::vector<std::string> files;      // the working directory's entries, sorted
-};
-
-// A fresh working directory the prefix's owner may write, removed at the end.
-class Sandbox {
+// The suite's sandbox, its working directory the prefix's owner's, running a program of
+// bin/ as an Invocation says.
+class Sandbox : public support::Sandbox {
  public:
   Sandbox();
-  std::string directory() const { return root_.path() + "/work"; }
-  std::string dataFilePath() const { return directory() + "/TEST.DTA"; }
-  std::string outputPath() const { return root_.path() + "/stdout"; }
 
   RunResult Run(const Invocation& invocation, const std::function<void(pid_t)>& whileRunning = {}) const;
-
- private:
-  e2e::TempDirectory root_;
 };
 
 // gendata (this machine's, or gendata.exe) at `clock`, standard output a file, in a fresh
@@ -84,7 +72,5 @@ struct RelayCall {
 // The calls of the thread that created TEST.DTA, in order.
 std::vector<RelayCall> DataFileThreadCalls(const std::string& log);
 
-// The lines a command prints on standard output.
-std::vector<std::string> CommandLines(const std::string& command);
 
 } // namespace wine

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace support {
 
 // Where the child's standard output (handle 1) goes.
 enum class Output {
@@ -57,9 +57,27 @@ struct Outcome {
 Outcome Run(const Command& command, const std::function<void(pid_t)>& whileRunning = {},
             int timeoutSeconds = 30);
 
+// The lines a shell command line prints on standard output (run with /bin/sh in this
+// process's environment and directory, through Run); a failure of the current test when
+// it fails. For tools the tests read (nm, objdump, scripts), not for the programs.
+std::vector<std::string> CommandLines(const std::string& command);
+
 // The pids of the direct children of `pid` (empty when it has none or has gone).
 std::vector<pid_t> ChildrenOf(pid_t pid);
 
+// The traced program of a tracer (its child that runs another program than the tracer),
+// once it exists: waits up to `seconds`; 0 (and a failure of the current test) when it
+// did not appear.
+pid_t TracedChild(pid_t tracer, int seconds = 10);
+// Waits up to `seconds` until the file at `path` holds at least `size` bytes (true; a
+// failure of the current test when it holds more), or `pid` has ended or the time is up
+// (false).
+bool WaitUntilFileSize(pid_t pid, const std::string& path, size_t size, int seconds = 10);
+// Sends `pid` SIGCONT until it has ended (or `seconds` have passed): for a run that a
+// tracer stops with an injected SIGSTOP. One SIGCONT could come while the tracer still
+// holds the stop signal, which would then stop the run for good; those after it find it
+// stopped and let it go on.
+void ContinueUntilEnded(pid_t pid, int seconds = 20);
 // Waits up to `seconds` until `pid` sleeps in poll (true), or has ended or the time is
 // up (false).
 bool WaitUntilPolling(pid_t pid, int seconds = 10);
@@ -87,9 +105,10 @@ class TempDirectory {
   TempDirectory(const TempDirectory&) = delete;
   TempDirectory& operator=(const TempDirectory&) = delete;
   const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
 
  private:
   std::string path_;
 };
 
-} // namespace e2e
+} // namespace support

@@ -1,4 +1,4 @@
-#include "tests/e2e/process_runner.h"
+#include "tests/support/process_runner.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -24,7 +24,7 @@
 #include <sstream>
 #include <thread>
 
-namespace e2e {
+namespace support {
 
 namespace {
 
@@ -32,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 
 [[noreturn]] void ChildFail(const char* what) {
   // Standard error is already the capture file when this can happen.
-  dprintf(2, "process_runner: %s: %s\n", what, std::strerror(errno));
+  dprintf(2, "test support: %s: %s\n", what, std::strerror(errno));
   _exit(127);
 }
 
@@ -248,6 +248,31 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
 
 namespace {
 
+std::string Executable(pid_t pid) {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
+}
+
+} // namespace
+
+pid_t TracedChild(pid_t tracer, int seconds) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
+  while (Clock::now() < deadline) {
+    // The tracer's own program may still be starting, and strace forks children of its
+    // own to probe the kernel: the traced program is the child that runs another one.
+    const std::string tracerProgram = Executable(tracer);
+    for (const pid_t child : ChildrenOf(tracer)) {
+      const std::string program = Executable(child);
+      if (!tracerProgram.empty() && !program.empty() && program != tracerProgram) return child;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ADD_FAILURE() << "the traced program of tracer " << tracer << " was not found";
+  return 0;
+}
+
+namespace {
+
 // Calls `test` every few milliseconds until it holds (true), `pid` has ended, or the time
 // is up (false).
 bool WaitFor(pid_t pid, int seconds, const std::function<bool(const std::string& proc)>& test) {
@@ -267,6 +292,25 @@ bool WaitFor(pid_t pid, int seconds, const std::function<bool(const std::string&
 }
 
 } // namespace
+
+bool WaitUntilFileSize(pid_t pid, const std::string& path, size_t size, int seconds) {
+  const bool reached = WaitFor(pid, seconds, [&path, size](const std::string&) {
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && static_cast<size_t>(status.st_size) >= size;
+  });
+  struct stat status;
+  if (reached && stat(path.c_str(), &status) == 0) {
+    EXPECT_EQ(static_cast<size_t>(status.st_size), size) << path << " went on past the stop";
+  }
+  return reached;
+}
+
+void ContinueUntilEnded(pid_t pid, int seconds) {
+  WaitFor(pid, seconds, [pid](const std::string&) {
+    kill(pid, SIGCONT);
+    return false;
+  });
+}
 
 bool WaitUntilPolling(pid_t pid, int seconds) {
   return WaitFor(pid, seconds, [](const std::string& proc) {
@@ -338,7 +382,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 TempDirectory::TempDirectory() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/gendata-e2e-XXXXXX";
+  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/gendata-test-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
     return;
@@ -360,4 +404,21 @@ TempDirectory::~TempDirectory() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-} // namespace e2e
+std::vector<std::string> CommandLines(const std::string& command) {
+  Command run;
+  run.argv = {"/bin/sh", "-c", command};
+  for (char** entry = environ; *entry != nullptr; ++entry) run.environment.push_back(*entry);
+  run.directory = std::filesystem::current_path().string();
+  run.output = Output::Pipe;
+  const Outcome outcome = Run(run, {}, 120);
+  if (!outcome.exited || outcome.status != 0) ADD_FAILURE() << command << " failed\n" << outcome.errors;
+  std::vector<std::string> lines;
+  std::istringstream in(outcome.output);
+  for (std::string text; std::getline(in, text);) {
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    lines.push_back(text);
+  }
+  return lines;
+}
+
+} // namespace support
