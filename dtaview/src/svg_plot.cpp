@@ -117,19 +117,39 @@ struct TickRun {
   std::vector<std::int64_t> n;
 };
 
+// The least k for which holds(k), where holds is false below some k and true from it
+// on, searched from a guess: away from it by doubling distances until the answer is
+// bracketed, then by halving the bracket. At most about 2 log2 |answer - guess| + 3
+// calls, so a guess far off (a quotient by a step of a few subnormals, which is its
+// decimal only to within an eighth) costs a hundred calls at most, never a walk. The
+// answer must lie within 2^61 of the guess.
+template <class Holds>
+std::int64_t first_holding(std::int64_t guess, const Holds& holds) {
+  std::int64_t below = guess, from = guess;  // !holds(below), holds(from)
+  if (holds(guess)) {
+    for (std::int64_t d = 1; holds(below = guess - d); d *= 2) from = below;
+  } else {
+    for (std::int64_t d = 1; !holds(from = guess + d); d *= 2) below = from;
+  }
+  while (from - below > 1) {
+    const std::int64_t middle = below + (from - below) / 2;
+    (holds(middle) ? from : below) = middle;
+  }
+  return from;
+}
+
 // Rounds [lo, hi] out to the step's multiples. Needs the step at least a few units in
 // the last place of the ends (so |lo| / step and |hi| / step are below 2^51 and the
 // ticks are distinct doubles).
 TickRun run_for(double lo, double hi, Step s, double step) {
   const std::int64_t m = s.mantissa;
   const auto tick = [&](std::int64_t k) { return decimal(k * m, s.exponent); };
-  // floor and ceil of the quotients are within one of the answer; the ticks decide.
-  auto k_lo = static_cast<std::int64_t>(std::floor(lo / step));
-  auto k_hi = static_cast<std::int64_t>(std::ceil(hi / step));
-  while (tick(k_lo) > lo) --k_lo;
-  while (tick(k_lo + 1) <= lo) ++k_lo;
-  while (tick(k_hi) < hi) ++k_hi;
-  while (tick(k_hi - 1) >= hi) --k_hi;
+  // The quotients only guess (step is the decimal rounded); the ticks decide: k_lo the
+  // last tick at or below lo, k_hi the first at or above hi.
+  std::int64_t k_lo = first_holding(static_cast<std::int64_t>(std::floor(lo / step)),
+                                    [&](std::int64_t k) { return tick(k) > lo; }) - 1;
+  std::int64_t k_hi = first_holding(static_cast<std::int64_t>(std::ceil(hi / step)),
+                                    [&](std::int64_t k) { return tick(k) >= hi; });
   // Rounding out past the largest double keeps that end at the data's; then at least
   // two ticks come from one more step at the other end.
   bool lo_open = !std::isfinite(tick(k_lo)), hi_open = !std::isfinite(tick(k_hi));

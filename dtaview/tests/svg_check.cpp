@@ -207,8 +207,15 @@ std::optional<int> power_of_ten(std::string_view& s) {
   return sign * value;
 }
 
-// A label or an offset as a double: U+2212 as the minus, an optional ×10^k.
-std::optional<double> read_number(std::string_view s) {
+// Labels and notes are read, and read through the note, in long double: an offset may
+// lie beyond the largest double (the first tick rounded down, near the lowest double),
+// and its sum with a label must not round away the label's digits.
+using Reading = long double;
+static_assert(std::numeric_limits<Reading>::max_exponent > std::numeric_limits<double>::max_exponent,
+              "offsets beyond the largest double need a wider type to read them");
+
+// A label or an offset as a number: U+2212 as the minus, an optional ×10^k.
+std::optional<Reading> read_number(std::string_view s) {
   std::string plain;
   static constexpr std::string_view Minus = "\xE2\x88\x92";
   if (s.starts_with(Minus)) plain = "-", s.remove_prefix(Minus.size());
@@ -221,7 +228,7 @@ std::optional<double> read_number(std::string_view s) {
     plain += 'e';
     plain += std::to_string(*p);
   }
-  double v = 0;
+  Reading v = 0;
   const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), v);
   if (ec != std::errc() || end != plain.data() + plain.size()) return std::nullopt;
   return v;
@@ -237,9 +244,9 @@ std::string check_axis(const Axis& a, std::string_view name) {
   }
   // The note: an optional common exponent, then an optional signed offset.
   std::string_view note = a.note;
-  double scale = 1, offset = 0;
+  Reading scale = 1, offset = 0;
   if (const auto p = power_of_ten(note)) {
-    scale = std::pow(10.0, *p);
+    scale = std::pow(Reading{10}, *p);
     if (note.starts_with(" ")) note.remove_prefix(1);
   }
   if (!note.empty()) {
@@ -263,7 +270,7 @@ std::string check_axis(const Axis& a, std::string_view name) {
     if (!(t.value > before.value) || std::abs((t.value - before.value) - a.step) > 2 * ulp + a.step * 1e-12) {
       return where + "ticks " + before.label + " and " + t.label + " not a step apart";
     }
-    const double d = *label - *read_number(before.label);
+    const double d = static_cast<double>(*label - *read_number(before.label));
     if (!label_step) {
       if (!significant_digit(d, digit, false) || std::string_view("125").find(digit) == std::string_view::npos) {
         return where + "labels not a round step apart";

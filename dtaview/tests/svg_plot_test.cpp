@@ -253,6 +253,19 @@ TEST(PlanPlot, LaysOutTheAxesAtAnyRange) {
        "", ""},
       {"a few units in the last place", {{100, 1}, {std::nextafter(100.0, 200.0), 1}}, {"0", "1"},
        "\xC3\x97" "10\xE2\x81\xBB\xC2\xB9\xC2\xB3 +100", ""},
+      // The first tick rounded down is an offset below the lowest double.
+      {"an offset below the lowest double", {{-big, big}, {-0x1.fffff69ffffffp+1023, 0x0.0000069696969p-1022}},
+       {"0.9", "1.0", "1.1", "1.2", "1.3", "1.4"},
+       "\xC3\x97" "10\xC2\xB3\xE2\x81\xB0\xC2\xB2 " + Minus + "1.797694\xC3\x97" "10\xC2\xB3\xE2\x81\xB0\xE2\x81\xB8",
+       "\xC3\x97" "10\xC2\xB3\xE2\x81\xB0\xE2\x81\xB8"},
+      // Steps of a few subnormals, which are decimals only to within an eighth: the
+      // quotients by them guess the ticks far off.
+      {"subnormals one unit apart", {{0x0.04p-1022, 0x1.0000000000059p+0}, {0x0.0400000000001p-1022, 0x1.0000000000059p+0}},
+       {"4", "6"}, "\xC3\x97" "10\xE2\x81\xBB\xC2\xB3\xC2\xB2\xC2\xB3 +3.476677903917\xC3\x97" "10\xE2\x81\xBB\xC2\xB3\xC2\xB9\xE2\x81\xB0", ""},
+      {"a subnormal step", {{0x1.fefffffffffffp-1016, -0x1.ffp+996}, {0x1.fefffffffff26p-1016, 0x1.ffp-12}},
+       {"0.8", "0.9", "1.0", "1.1", "1.2", "1.3", "1.4", "1.5"},
+       "\xC3\x97" "10\xE2\x81\xBB\xC2\xB3\xC2\xB9\xE2\x81\xB9 +2.8425318542428\xC3\x97" "10\xE2\x81\xBB\xC2\xB3\xE2\x81\xB0\xE2\x81\xB6",
+       "\xC3\x97" "10\xC2\xB3\xE2\x81\xB0\xE2\x81\xB0"},
   };
   for (const RangeCase& c : cases) {
     SCOPED_TRACE(c.name);

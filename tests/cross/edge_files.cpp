@@ -95,6 +95,12 @@ int main(int argc, char** argv) {
       {"denormal.dta", Records({{0, 1}})},                                  // (0, 5e-324)
       {"denormal-x.dta", Records({{1, Bits(1.0)}, {2, Bits(1.5)}})},        // x 5e-324 and 1e-323
       {"extremes.dta", Records({{Bits(-1.7e308), Bits(1e-300)}, {Bits(1.7e308), Bits(-1e-300)}})},
+      // An x offset below the lowest double; x steps of a few subnormals, one unit apart
+      // and 217 units apart near the smallest normal.
+      {"lowest-offset.dta", Records({{0xFFEFFFFFFFFFFFFFu, 0x7FEFFFFFFFFFFFFFu}, {0xFFEFFFFF69FFFFFFu, 0x0000000069696969u}})},
+      {"subnormal-step.dta", Records({{0x0000400000000000u, 0x3FF0000000000059u}, {0x0000400000000001u, 0x3FF0000000000059u}})},
+      {"subnormal-step-normal.dta",
+       Records({{0x007FEFFFFFFFFFFFu, 0xFE3FF00000000000u}, {0x007FEFFFFFFFFF26u, 0x3F3FF00000000000u}})},
       {"no-error.dta", Records({{0, 0}, {Bits(-0.0), Bits(1.0)}})},         // the model 0 everywhere
       {"one.dta", Records({{Bits(2.5), Bits(1.4)}})},
       {"empty.dta", {}},

@@ -187,6 +187,9 @@ TEST(Dtaview, PlotsEveryKindOfAxisAsOnLinux) {
       {"subnormal.dta", records(subnormal)},
       {"largest.dta", records({{big, 1}, {std::nextafter(big, 0.0), 1}})},
       {"huge.dta", records({{-1.7e308, 1.7e308}, {1.7e308, -1.7e308}, {0, 0}})},
+      // An x offset below the lowest double; x steps of a few subnormals.
+      {"lowest-offset.dta", records({{-big, big}, {-0x1.fffff69ffffffp+1023, 0x0.0000069696969p-1022}})},
+      {"subnormal-step.dta", records({{0x0.04p-1022, 0x1.0000000000059p+0}, {0x0.0400000000001p-1022, 0x1.0000000000059p+0}})},
       {std::string(200, 'n') + ".dta", records({{-0.0015, 1}, {-0.001, 1.2}})},
   };
   for (const auto& file : files) {
