@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/extended.h"
+#include "runtime/unit/extended.h"
 
 // ---- Errors and termination ----------------------------------------------------------
 

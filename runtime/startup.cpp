@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runtime/runtime_state.h"
+#include "runtime/unit/unit_control.h"
 
 void Startup() {
   // All program-wide state of the run-time starts at zero.
@@ -17,9 +18,7 @@ void Startup() {
 
   // User break, arithmetic faults of the hardware and of the software unit.
   platform::InstallHandlers(HardwareFaulted);
-#if defined(GENDATA_SOFT_EXTENDED)
-  SetSoftUnitTrap(SoftUnitTrapped);
-#endif
+  unit::SetTrapHandler(SoftUnitTrapped);
 
   // The standard channels on the inherited handles 0 and 1.
   OpenStandardChannels();

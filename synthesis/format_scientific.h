@@ -1,7 +1,7 @@
 // Scientific notation of an extended value: [sign][d].[d...]E[+-]dddd.
 #pragma once
 
-#include "runtime/extended.h"
+#include "runtime/unit/extended.h"
 
 // The most significant digits a text has: those of the value scaled to an integer of
 // this many digits (format_scientific.cpp's StringDigits is this number).

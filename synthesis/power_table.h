@@ -3,7 +3,7 @@
 // the scale's |n| div 8; the last, 10^4096, also takes the one step for |n| > 4096.
 #pragma once
 
-#include "runtime/extended.h"
+#include "runtime/unit/extended.h"
 
 inline constexpr int PowerTableSize = 10;
 

@@ -2,10 +2,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "runtime/soft/soft_extended.h"
+#include "runtime/unit/extended.h"
+#include "runtime/unit/unit_control.h"
 
 namespace dtaview {
 
@@ -20,37 +21,28 @@ double software_model(double x) {
   return std::signbit(t) ? -angle : angle;
 }
 
-#if !defined(GENDATA_SOFT_EXTENDED) && (defined(__x86_64__) || defined(__i386__))
-
-// The same bits from the x87 unit's fpatan, where they are sure to be the same: fpatan
-// is within one unit (of its 64 bits) of the correctly rounded arctangent the software
-// unit gives (tests/soft holds the two units against each other and against an exact
+// The same bits from the arithmetic unit's arctangent, where they are sure to be the
+// same. With the x87 unit (the hardware form) that is about four times faster: fpatan is
+// within one unit (of its 64 bits) of the correctly rounded arctangent the software unit
+// gives (tests/soft holds the two units against each other and against an exact
 // reference), so the two round to the same double unless the unit's result lies within
 // one unit of a halfway point between doubles (its low 11 bits 3FFh, 400h or 401h);
 // there, and where the result is no normal double (its rounding point is not at bit 11)
 // or the unit is not rounding to nearest with every exception masked, the software unit
-// decides. About four times faster.
+// decides. In the software form the unit is the software unit, and both ways agree.
 double model(double x) {
   const double t = x / ModelScale;
-  std::uint16_t control;
-  __asm__ volatile("fnstcw %0" : "=m"(control));
   constexpr std::uint16_t RoundingAndMasks = 0x0C3F, NearestAllMasked = 0x003F;
-  if ((control & RoundingAndMasks) != NearestAllMasked || !std::isfinite(t)) return software_model(x);
-  long double angle;
-  __asm__("fpatan" : "=t"(angle) : "0"(1.0L), "u"(static_cast<long double>(std::fabs(t))) : "st(1)");
-  std::uint64_t significand;
-  std::memcpy(&significand, &angle, sizeof significand);  // the low 8 bytes, little-endian
-  const std::uint64_t below_double = significand & 0x7FF;
-  if (below_double - 0x3FF <= 2 || !(angle >= 0x1p-1022L)) return software_model(x);
+  if ((unit::Control() & RoundingAndMasks) != NearestAllMasked || !std::isfinite(t)) return software_model(x);
+  const Extended angle = PartialArctan(Extended(std::fabs(t)), Extended(1));
+  const ExtendedBits bits = BitsOf(angle);
+  const std::uint64_t below_double = bits.significand & 0x7FF;
+  // angle is not negative: below 2^-1022 (no normal double) is a biased exponent below this.
+  constexpr std::uint16_t LowestNormalDouble = x87::ExponentBias - 1022;
+  if (below_double - 0x3FF <= 2 || bits.signExponent < LowestNormalDouble) return software_model(x);
   const double rounded = static_cast<double>(angle);
   return std::signbit(t) ? -rounded : rounded;
 }
-
-#else
-
-double model(double x) { return software_model(x); }
-
-#endif
 std::optional<double> relative_error(const Record& r, double model_at_x) {
   if (model_at_x == 0) return std::nullopt;
   return r.y / model_at_x - 1;

@@ -1,6 +1,6 @@
 #include "src/replay_platform.h"
 
-#include "runtime/platform/unit_control.h"
+#include "runtime/unit/unit_control.h"
 #include "runtime/x87/x87_format.h"
 
 namespace dtaview::replay {
@@ -40,9 +40,7 @@ Session::~Session() {
   // Flags first: the caller's word may unmask one that the replay raised.
   unit::ClearExceptions();
   unit::SetControl(caller_control_);
-#if defined(GENDATA_SOFT_EXTENDED)
-  SetSoftUnitTrap(nullptr);
-#endif
+  unit::SetTrapHandler(nullptr);
 }
 
 const Capture& Session::capture() const { return state.capture; }

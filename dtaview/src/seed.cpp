@@ -16,7 +16,9 @@ namespace dtaview {
 
 namespace {
 
-constexpr std::size_t RecordSize = sizeof(SamplePoint);
+static_assert(GendataRecordCount == SamplesPerRun && GendataRecordSize == sizeof(SamplePoint),
+              "seed.h spells gendata's file as the program writes it");
+constexpr std::size_t RecordSize = GendataRecordSize;
 
 // The uniform of a draw is the new state with its top bit inverted, over 2^32.
 constexpr std::uint32_t TopBit = 0x80000000u;
@@ -145,7 +147,7 @@ ReplayedRun replay_run(std::uint32_t seed) {
   } catch (const replay::RunEnded& end) {
     status = end.status;
   }
-  return {status, session.capture().standard_output, session.capture().data_file};
+  return {status, session.capture().standard_output, session.capture().data_file, Variance, Expectation};
 }
 
 SeedFinding find_seed(std::span<const unsigned char> bytes) {

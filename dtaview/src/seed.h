@@ -10,13 +10,14 @@
 #include <span>
 #include <string>
 
-#include "synthesis/run_state.h"
-
 namespace dtaview {
 
-// gendata's file: a record of 16 bytes for each of the run's samples.
-inline constexpr std::size_t GendataRecordCount = SamplesPerRun;
-inline constexpr std::size_t GendataFileSize = GendataRecordCount * sizeof(SamplePoint);
+// gendata's file: a record of 16 bytes for each of the run's 41 samples. Spelled here so
+// that what uses --seed does not see the program; seed.cpp asserts both against the
+// program's own (SamplesPerRun, SamplePoint).
+inline constexpr std::size_t GendataRecordCount = 41;
+inline constexpr std::size_t GendataRecordSize = 16;
+inline constexpr std::size_t GendataFileSize = GendataRecordCount * GendataRecordSize;
 // Read from a file: one byte more than gendata writes, enough to tell a longer file.
 inline constexpr std::size_t SeedReadLimit = GendataFileSize + 1;
 
@@ -39,11 +40,14 @@ std::string out_of_range_field(ClockReading fields);
 std::string clock_text(ClockReading reading);
 
 // A whole gendata run replayed from `seed` by the program's own start-up and run
-// sequence: its exit status, what it wrote on standard output and into its data file.
+// sequence: its exit status, what it wrote on standard output and into its data file,
+// and the variance and mean of its noise as the run state holds them at the end.
 struct ReplayedRun {
   int status;
   std::string report;
   std::string data_file;
+  double variance;
+  double expectation;
 };
 ReplayedRun replay_run(std::uint32_t seed);
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/platform/unit_control.h"
+#include "runtime/unit/unit_control.h"
 #include "runtime/runtime.h"
 #include "runtime/x87/x87_format.h"
 

@@ -8,7 +8,7 @@
 #include "src/core_turn.h"
 #include "src/seed.h"
 #include "src/strd.h"
-#include "synthesis/run_state.h"
+#include "synthesis/little_endian.h"
 
 namespace gendata {
 
@@ -104,14 +104,13 @@ DataSet dataset(long index) {
       throw std::runtime_error("gendata: the replayed run at " + set.reading + " ended with status " +
                                std::to_string(run.status));
     }
-    // The run state stays as the run left it until the next run clears it.
-    set.variance = Variance;
-    set.expectation = Expectation;
+    set.variance = run.variance;
+    set.expectation = run.expectation;
     set.report = std::move(run.report);
     set.file = std::move(run.data_file);
   }
   for (std::size_t i = 0; i < sample_count; ++i) {
-    const auto* record = reinterpret_cast<const std::uint8_t*>(&set.file[sizeof(SamplePoint) * i]);
+    const auto* record = reinterpret_cast<const std::uint8_t*>(&set.file[dtaview::GendataRecordSize * i]);
     set.x[i] = FromLittleEndian(record);
     set.y[i] = FromLittleEndian(record + sizeof(LittleEndianDouble));
   }
@@ -154,8 +153,8 @@ std::string strd(std::span<const double> x, std::span<const double> y, std::stri
   if (x.size() == sample_count && y.size() == sample_count) {
     unsigned char file[file_size];
     for (std::size_t i = 0; i < sample_count; ++i) {
-      StoreLittleEndian(x[i], &file[sizeof(SamplePoint) * i]);
-      StoreLittleEndian(y[i], &file[sizeof(SamplePoint) * i + sizeof(LittleEndianDouble)]);
+      StoreLittleEndian(x[i], &file[dtaview::GendataRecordSize * i]);
+      StoreLittleEndian(y[i], &file[dtaview::GendataRecordSize * i + sizeof(LittleEndianDouble)]);
     }
     const detail::CoreTurn turn;
     made_by = dtaview::gendata_reading(file);

@@ -1,7 +1,7 @@
 // The floating-point control and status: the x87 unit's, or the software unit's own
 // where the software form computes the program's arithmetic.
 #include "runtime/platform/platform.h"
-#include "runtime/platform/unit_control.h"
+#include "runtime/unit/unit_control.h"
 
 namespace platform {
 

@@ -19,7 +19,7 @@
 #include <cstdint>
 
 #include "runtime/platform/platform.h"
-#include "runtime/platform/unit_control.h"
+#include "runtime/unit/unit_control.h"
 #include "runtime/platform/windows_console.h"
 #include "runtime/x87/x87_format.h"
 

@@ -1,7 +1,7 @@
 // The control and status of the unit that computes the extended arithmetic, reached
 // directly: the x87's in the hardware form, the software unit's in the software form.
-// Every platform binding reaches the unit through these; the run-time reaches it only
-// through the binding (platform.h).
+// Every platform binding reaches the unit's control through these; the run-time reaches
+// it only through the binding (platform.h), and gives the unit its trap handler here.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +12,19 @@
 
 namespace unit {
 
+// An unmasked exception of the software unit: its unmasked exception bits and the code
+// that asked for the operation.
+using TrapHandler = void (*)(uint16_t unmasked, const void* address);
+
 #if defined(GENDATA_SOFT_EXTENDED)
 
 inline uint16_t Control() { return SoftUnitControl(); }
 inline void SetControl(uint16_t control) { SetSoftUnitControl(control); }
 inline void ClearExceptions() { ClearSoftUnitExceptions(); }
+
+// Where an exception unmasked in the control word goes: `handler` (which must not
+// return), or with nullptr nowhere, the process then ending abnormally.
+inline void SetTrapHandler(TrapHandler handler) { SetSoftUnitTrap(handler); }
 
 #else
 
@@ -29,6 +37,10 @@ inline uint16_t Control() {
 inline void SetControl(uint16_t control) { __asm__ volatile("fldcw %0" : : "m"(control)); }
 
 inline void ClearExceptions() { __asm__ volatile("fnclex"); }
+
+// The hardware unit's unmasked exceptions reach the program as the processor's fault,
+// through the handlers the platform binding installs: nothing to register here.
+inline void SetTrapHandler(TrapHandler) {}
 
 #endif
 
