@@ -1,15 +1,22 @@
 # Compiles SOURCE with -DVARIANT (cmake -P, with COMPILER, SOURCE, INCLUDE, VARIANT and
-# FLAGS, a ;-list). EXPECT=compile: it must compile without a diagnostic. EXPECT=fail:
+# FLAGS; INCLUDE and FLAGS are ;-lists, INCLUDE the include path in its order). EXPECT=compile: it must compile without a diagnostic. EXPECT=fail:
 # the compiler must fail, and every error it reports must be on the line of SOURCE that
 # ends with "// VARIANT", so the failure cannot come from anything else.
+if(NOT DEFINED COMPILED_MEANS)
+  set(COMPILED_MEANS "the error spaces can be mixed")
+endif()
 foreach(name COMPILER SOURCE INCLUDE VARIANT EXPECT)
   if(NOT DEFINED ${name})
     message(FATAL_ERROR "${name} not given")
   endif()
 endforeach()
 
+set(include_path "")
+foreach(folder IN LISTS INCLUDE)
+  list(APPEND include_path -I${folder})
+endforeach()
 execute_process(
-  COMMAND ${COMPILER} ${FLAGS} -fsyntax-only -I${INCLUDE} -D${VARIANT} ${SOURCE}
+  COMMAND ${COMPILER} ${FLAGS} -fsyntax-only ${include_path} -D${VARIANT} ${SOURCE}
   RESULT_VARIABLE result
   OUTPUT_VARIABLE output
   ERROR_VARIABLE output)
@@ -35,7 +42,7 @@ if(marked STREQUAL "")
 endif()
 
 if(result EQUAL 0)
-  message(FATAL_ERROR "${VARIANT} compiled: the error spaces can be mixed")
+  message(FATAL_ERROR "${VARIANT} compiled: ${COMPILED_MEANS}")
 endif()
 get_filename_component(name ${SOURCE} NAME)
 string(REGEX MATCHALL "[^\n]*:[0-9]+:[0-9]+: (fatal )?error:[^\n]*" errors "${output}")
@@ -43,7 +50,7 @@ if(NOT errors)
   message(FATAL_ERROR "${VARIANT} failed without an error diagnostic:\n${output}")
 endif()
 foreach(error IN LISTS errors)
-  if(NOT error MATCHES "${name}:${marked}:[0-9]+: error:")
+  if(NOT error MATCHES "${name}:${marked}:[0-9]+: (fatal )?error:")
     message(FATAL_ERROR "${VARIANT} failed elsewhere than on line ${marked}:\n${output}")
   endif()
 endforeach()
