@@ -30,7 +30,7 @@ runs=${RUNS:-100}
 
 gendata=$build/gendata
 floor=$build/bench/floor
-dtaview=$build/dtaview/dtaview
+dtaview=$build/dtaview
 format_bench=$build/bench/format_bench_hw
 format_bench_fake=$build/bench/format_bench
 clock_pin=$build/tests/libclock_pin.so

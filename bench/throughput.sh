@@ -22,7 +22,7 @@ records=${RECORDS:-10000000}
 rounds=${ROUNDS:-5}
 runs=${RUNS:-2}
 
-dtaview=$build/dtaview/dtaview
+dtaview=$build/dtaview
 loop=$build/bench/csv_loop
 make_records=$build/bench/make_records
 peak_rss=$build/bench/peak_rss

@@ -42,7 +42,7 @@ for program in gendata dtaview; do
     fail "share/man/man1/$program.1.gz is not docs/man/$program.1"
 done
 cmp "$build/gendata" "$prefix/bin/gendata" >&2 || fail "bin/gendata is not the built gendata"
-cmp "$build/dtaview/dtaview" "$prefix/bin/dtaview" >&2 || fail "bin/dtaview is not the built dtaview"
+cmp "$build/dtaview" "$prefix/bin/dtaview" >&2 || fail "bin/dtaview is not the built dtaview"
 for document in README.md CONTRIBUTING.md; do
   cmp "$source/$document" "$prefix/share/doc/gendata/$document" >&2 || fail "$document differs"
 done

@@ -24,5 +24,5 @@ looked=$(grep -iE '"cmd":"find_[a-z]+"' "$work/trace.json" | grep -iE 'gtest|gmo
 $looked"
 
 "$cmake" --build "$work/build" -j 4 >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; fail "the build fails"; }
-[ -x "$work/build/dtaview/dtaview" ] || fail "dtaview was not built"
+[ -x "$work/build/dtaview" ] || fail "dtaview was not built"
 "$here/check_run.sh" "$work/build/gendata" "$model" 23:59:59.99

@@ -20,11 +20,11 @@ grep -q "the library gendata::gendata needs Boost.Multiprecision (Debian package
   { cat "$work/build.log" >&2; fail "dtaview does not build"; }
 
 status=0
-"$work/build/dtaview/dtaview" --strd TEST.DTA >"$work/out" 2>"$work/err" || status=$?
+"$work/build/dtaview" --strd TEST.DTA >"$work/out" 2>"$work/err" || status=$?
 [ "$status" = 2 ] || fail "dtaview --strd ended with status $status, not 2"
 [ ! -s "$work/out" ] || fail "dtaview --strd wrote to standard output"
 expected="dtaview: --strd is not in this build: it needs Boost.Multiprecision (Debian package libboost-dev)"
 [ "$(cat "$work/err")" = "$expected" ] || fail "dtaview --strd said: $(cat "$work/err")"
-"$work/build/dtaview/dtaview" --help | grep -q "(not in this build: it needs libboost-dev)" ||
+"$work/build/dtaview" --help | grep -q "(not in this build: it needs libboost-dev)" ||
   fail "the help does not say that --strd is not in this build"
 echo "without boost: --strd left out, and said so"

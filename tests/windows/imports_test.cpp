@@ -19,7 +19,7 @@ std::string Lowered(std::string text) {
 
 TEST(Imports, OnlySystemDlls) {
   const std::set<std::string> system = {"kernel32.dll", "msvcrt.dll", "ntdll.dll", "user32.dll", "advapi32.dll"};
-  for (const char* program : {"/gendata.exe", "/dtaview/dtaview.exe"}) {
+  for (const char* program : {"/gendata.exe", "/dtaview.exe"}) {
     const std::string path = std::string(WindowsBuildDirectory) + program;
     std::set<std::string> imported;
     for (const std::string& line : CommandLines(std::string(MingwObjdumpPath) + " -p " + path)) {

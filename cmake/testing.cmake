@@ -1,0 +1,52 @@
+# How every CTest test of the tree is registered: named AREA.NAME and labelled AREA, so
+# that `ctest -L AREA` and `ctest -R '^AREA\.'` select the same tests. The areas are the
+# kinds of proof docs/testing.md describes; GENDATA_TEST_LABELS are the further labels a
+# test may carry beside its area (a subset of an area run alone or left out).
+# compile.test_names holds every registered test to this rule.
+set(GENDATA_TEST_AREAS_KNOWN unit model soft e2e compile install package cross windows dtaview library python fuzz)
+set(GENDATA_TEST_LABELS long strd)
+include(GoogleTest)
+
+function(_gendata_check_area area)
+  if(NOT area IN_LIST GENDATA_TEST_AREAS_KNOWN)
+    message(FATAL_ERROR "test area '${area}' is not one of: ${GENDATA_TEST_AREAS_KNOWN} (cmake/testing.cmake)")
+  endif()
+endfunction()
+
+# gendata_add_test(AREA NAME COMMAND command... [WORKING_DIRECTORY dir] [LABELS label...])
+# registers AREA.NAME, labelled AREA and the LABELS given (from GENDATA_TEST_LABELS).
+# Other properties are set on AREA.NAME afterwards; its labels are not to be set again.
+function(gendata_add_test area name)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "WORKING_DIRECTORY" "COMMAND;LABELS")
+  _gendata_check_area(${area})
+  if(arg_UNPARSED_ARGUMENTS OR NOT arg_COMMAND)
+    message(FATAL_ERROR "gendata_add_test(${area} ${name}): COMMAND is required; "
+                        "not understood: ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  foreach(label IN LISTS arg_LABELS)
+    if(NOT label IN_LIST GENDATA_TEST_LABELS)
+      message(FATAL_ERROR "gendata_add_test(${area} ${name}): label '${label}' is not one of: "
+                          "${GENDATA_TEST_LABELS} (cmake/testing.cmake)")
+    endif()
+  endforeach()
+  set(directory)
+  if(arg_WORKING_DIRECTORY)
+    set(directory WORKING_DIRECTORY ${arg_WORKING_DIRECTORY})
+  endif()
+  add_test(NAME ${area}.${name} COMMAND ${arg_COMMAND} ${directory})
+  set(labels ${area} ${arg_LABELS})
+  set_tests_properties(${area}.${name} PROPERTIES LABELS "${labels}")
+endfunction()
+
+# gendata_add_gtest(AREA TARGET [gtest_discover_tests options...] [PROPERTIES name value...])
+# registers each case of the GoogleTest executable TARGET as AREA.Suite.Case, labelled
+# AREA. The PROPERTIES given apply to every case; LABELS is not one of them.
+function(gendata_add_gtest area target)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "PROPERTIES")
+  _gendata_check_area(${area})
+  if("LABELS" IN_LIST arg_PROPERTIES OR "TEST_PREFIX" IN_LIST arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "gendata_add_gtest(${area} ${target}): the prefix and the label are the area's")
+  endif()
+  gtest_discover_tests(${target} TEST_PREFIX "${area}." ${arg_UNPARSED_ARGUMENTS}
+                       PROPERTIES ${arg_PROPERTIES} LABELS ${area})
+endfunction()
