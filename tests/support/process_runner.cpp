@@ -24,6 +24,7 @@
 #include <iterator>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace support {
 
@@ -37,8 +38,9 @@ using Clock = std::chrono::steady_clock;
   _exit(127);
 }
 
-// Reads `fd` until end of file, a terminal's EIO, or the deadline.
-std::string Drain(int fd, Clock::time_point deadline) {
+// Reads `fd` until end of file, a terminal's EIO, the deadline, or `limit` bytes when
+// that is above 0 (the bytes past it dropped).
+std::string Drain(int fd, Clock::time_point deadline, size_t limit = 0) {
   std::string bytes;
   char chunk[4096];
   for (;;) {
@@ -52,6 +54,10 @@ std::string Drain(int fd, Clock::time_point deadline) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break; // 0: end of file; EIO: the terminal's last writer has gone
     bytes.append(chunk, static_cast<size_t>(n));
+    if (limit > 0 && bytes.size() >= limit) {
+      bytes.resize(limit);
+      break;
+    }
   }
   return bytes;
 }
@@ -89,7 +95,7 @@ void Feed(int fd, std::string bytes) {
 } // namespace
 
 Process::Process(const Command& command, int timeoutSeconds)
-    : output_(command.output), outputPath_(command.outputPath),
+    : output_(command.output), outputPath_(command.outputPath), outputLimit_(command.outputLimit),
       deadline_(Clock::now() + std::chrono::seconds(timeoutSeconds)) {
   Outcome& outcome = outcome_;
   // Everything the child needs is opened here, close-on-exec; the child moves it onto
@@ -239,9 +245,10 @@ Process::Process(const Command& command, int timeoutSeconds)
       const rlimit limit{static_cast<rlim_t>(command.descriptorLimit), static_cast<rlim_t>(command.descriptorLimit)};
       if (setrlimit(RLIMIT_NOFILE, &limit) < 0) ChildFail("setrlimit");
     }
-    if (command.addressSpaceLimit > 0) {
-      const rlimit limit{static_cast<rlim_t>(command.addressSpaceLimit), static_cast<rlim_t>(command.addressSpaceLimit)};
-      if (setrlimit(RLIMIT_AS, &limit) < 0) ChildFail("setrlimit");
+    for (const auto& [resource, bytes] : {std::pair{RLIMIT_AS, command.addressSpaceLimit},
+                                         std::pair{RLIMIT_FSIZE, command.fileSizeLimit}}) {
+      const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+      if (bytes > 0 && setrlimit(resource, &limit) < 0) ChildFail("setrlimit");
     }
     sigset_t none;
     sigemptyset(&none);
@@ -257,7 +264,8 @@ Process::Process(const Command& command, int timeoutSeconds)
 }
 
 Process::Process(Process&& other) noexcept
-    : output_(other.output_), outputPath_(std::move(other.outputPath_)), deadline_(other.deadline_),
+    : output_(other.output_), outputPath_(std::move(other.outputPath_)), outputLimit_(other.outputLimit_),
+      deadline_(other.deadline_),
       pid_(other.pid_), readerFd_(other.readerFd_), errorCapture_(other.errorCapture_),
       feeder_(std::move(other.feeder_)), outcome_(std::move(other.outcome_)), collected_(other.collected_) {
   other.pid_ = 0;
@@ -287,7 +295,7 @@ Outcome Process::Wait() {
     readerFd_ = -1;
   }
   if (readerFd_ >= 0) {
-    outcome.output = Drain(readerFd_, deadline_);
+    outcome.output = Drain(readerFd_, deadline_, output_ == Output::Pipe ? outputLimit_ : 0);
     close(readerFd_);
     readerFd_ = -1;
   }

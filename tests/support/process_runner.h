@@ -40,6 +40,8 @@ struct Command {
   Output output = Output::File;
   std::string outputPath;               // Output::File: opened by the runner with outputFlags
   int outputFlags = O_WRONLY | O_CREAT | O_TRUNC; // as a shell's >; >> and 1<> differ
+  size_t outputLimit = 0;               // Pipe: when above 0, the reader leaves (closes its
+                                        // end) once it has this many bytes, as `| head -c N`
   bool closeInput = false;              // close handle 0 before exec
   // Standard input (handle 0): /dev/null unless one of these is given.
   std::string inputPath;                // a file opened for reading, as a shell's <
@@ -49,6 +51,7 @@ struct Command {
   // runs released at one moment); -1: started at once.
   int holdUntilClosed = -1;
   long addressSpaceLimit = 0;           // RLIMIT_AS in bytes when above 0 (a shell's ulimit -v)
+  long fileSizeLimit = 0;               // RLIMIT_FSIZE in bytes when above 0 (a shell's ulimit -f)
   std::vector<int> ignoredSignals;      // ignored at start (a background job: SIGINT; nohup: SIGHUP)
   int descriptorLimit = 0;              // RLIMIT_NOFILE when above 0
   mode_t umask = 022;
@@ -85,6 +88,7 @@ class Process {
  private:
   Output output_ = Output::File;
   std::string outputPath_;
+  size_t outputLimit_ = 0;
   std::chrono::steady_clock::time_point deadline_;
   pid_t pid_ = 0;
   int readerFd_ = -1;
