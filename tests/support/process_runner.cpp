@@ -508,14 +508,18 @@ TempDirectory::~TempDirectory() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::vector<std::string> CommandLines(const std::string& command) {
+std::vector<std::string> CommandLines(const std::vector<std::string>& argv, const std::string& directory) {
   Command run;
-  run.argv = {"/bin/sh", "-c", command};
+  run.argv = argv;
   for (char** entry = environ; *entry != nullptr; ++entry) run.environment.push_back(*entry);
-  run.directory = std::filesystem::current_path().string();
+  run.directory = directory.empty() ? std::filesystem::current_path().string() : directory;
   run.output = Output::Pipe;
   const Outcome outcome = Run(run, {}, 120);
-  if (!outcome.exited || outcome.status != 0) ADD_FAILURE() << command << " failed\n" << outcome.errors;
+  if (!outcome.exited || outcome.status != 0) {
+    std::string command;
+    for (const std::string& arg : argv) command += (command.empty() ? "" : " ") + arg;
+    ADD_FAILURE() << command << " failed\n" << outcome.errors;
+  }
   std::vector<std::string> lines;
   std::istringstream in(outcome.output);
   for (std::string text; std::getline(in, text);) {

@@ -103,10 +103,11 @@ class Process {
 Outcome Run(const Command& command, const std::function<void(pid_t)>& whileRunning = {},
             int timeoutSeconds = 30);
 
-// The lines a shell command line prints on standard output (run with /bin/sh in this
-// process's environment and directory, through Run); a failure of the current test when
-// it fails. For tools the tests read (nm, objdump, scripts), not for the programs.
-std::vector<std::string> CommandLines(const std::string& command);
+// The lines a tool prints on standard output (`argv` run through Run in this process's
+// environment, in `directory`, or the current one when empty); a failure of the current
+// test when it fails. For tools the tests read (nm, objdump, cmake -E), not for the
+// programs.
+std::vector<std::string> CommandLines(const std::vector<std::string>& argv, const std::string& directory = "");
 
 // The pids of the direct children of `pid` (empty when it has none or has gone).
 std::vector<pid_t> ChildrenOf(pid_t pid);
