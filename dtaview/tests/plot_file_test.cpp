@@ -24,10 +24,16 @@ namespace dtaview {
 namespace {
 
 namespace fs = std::filesystem;
-using fixture::dtaview_line;
-using fixture::quoted;
-using fixture::run_line;
+using fixture::run;
 using Names = std::vector<std::string>;
+
+// dtaview with `args` in `dir`, standard output as given.
+support::Command dtaview_in(const std::string& dir, const std::vector<std::string>& args,
+                            support::Output output = support::Output::File) {
+  support::Command command = fixture::dtaview_command(args, dir);
+  command.output = output;
+  return command;
+}
 
 // What a name is, without following a link: kind, inode and, for a regular file or a
 // link, what it holds.
@@ -38,6 +44,14 @@ std::string describe(const std::string& path) {
   if (S_ISREG(s.st_mode)) d += " holding " + fixture::read_text(path);
   if (S_ISLNK(s.st_mode)) d += " to " + fs::read_symlink(path).string();
   return d;
+}
+
+// The plot's temporary file in `dir` (plot.svg.dtaview-...), or empty when there is none.
+std::string temporary_file(const support::TempDirectory& dir) {
+  for (const std::string& name : fixture::names_in(dir.path())) {
+    if (name.starts_with("plot.svg.dtaview-")) return dir.file(name);
+  }
+  return "";
 }
 
 // The directory as another user's files would find it: world-writable and sticky.
@@ -53,7 +67,7 @@ void write_sample(const std::string& path, std::uint64_t seed = 1) {
 std::string clean_plot(const std::string& data_name, std::uint64_t seed = 1) {
   support::TempDirectory clean;
   write_sample(clean.file(data_name), seed);
-  const auto r = run_line(dtaview_line({"--svg", "plot.svg", data_name}), clean.path());
+  const auto r = run(dtaview_in(clean.path(), {"--svg", "plot.svg", data_name}));
   EXPECT_EQ(r.status, 0) << r.err;
   return fixture::read_text(clean.file("plot.svg"));
 }
@@ -62,19 +76,19 @@ std::string clean_plot(const std::string& data_name, std::uint64_t seed = 1) {
 // is written through, opened, moved or removed.
 TEST(PlotFile, NamesPlantedBesideTheTargetChangeNothing) {
   if (!fixture::is_root()) GTEST_SKIP() << "the other user is impersonated from root";
-  ASSERT_STRNE(fixture::Setpriv, "") << "setpriv" << fixture::MissingTool;
+  SUPPORT_REQUIRE_TOOL("setpriv", fixture::Setpriv);
+  support::TempDirectory private_dir;
+  const std::string victim = private_dir.file("secret");
   struct Case {
     const char* name;
-    const char* plant;  // run as nobody in the shared directory; empty: none
+    Names plant;        // run as nobody in the shared directory; empty: none
     const char* data;   // the data file's name
   };
   const Case cases[] = {
-      {"LinkToAnotherUsersFile", "ln -s \"$VICTIM\" plot.svg.dtaview-tmp", "data.dta"},
-      {"Fifo", "mkfifo plot.svg.dtaview-tmp", "data.dta"},
-      {"TheDataFileItself", "", "plot.svg.dtaview-tmp"},
+      {"LinkToAnotherUsersFile", {"ln", "-s", victim, "plot.svg.dtaview-tmp"}, "data.dta"},
+      {"Fifo", {"mkfifo", "plot.svg.dtaview-tmp"}, "data.dta"},
+      {"TheDataFileItself", {}, "plot.svg.dtaview-tmp"},
   };
-  support::TempDirectory private_dir;
-  const std::string victim = private_dir.file("secret");
   fixture::write_bytes(victim, {'k', 'e', 'e', 'p'});
   fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
   for (const Case& c : cases) {
@@ -82,13 +96,14 @@ TEST(PlotFile, NamesPlantedBesideTheTargetChangeNothing) {
     support::TempDirectory dir;
     share(dir);
     write_sample(dir.file(c.data));
-    if (*c.plant != '\0') {
-      ASSERT_EQ(run_line("VICTIM=" + quoted(victim) + " " + fixture::as_nobody("sh -c " + quoted(c.plant)), dir.path()).status, 0);
+    if (!c.plant.empty()) {
+      const auto planted = run(fixture::as_nobody(fixture::command_in(dir.path(), c.plant)));
+      ASSERT_EQ(planted.status, 0) << planted.err;
     }
     const Names before = fixture::names_in(dir.path());
     const std::string planted = describe(dir.file("plot.svg.dtaview-tmp"));
     // A FIFO once held the run forever: a bounded wait.
-    const auto r = run_line("timeout 20 " + dtaview_line({"--svg", "plot.svg", c.data}), dir.path());
+    const auto r = run(dtaview_in(dir.path(), {"--svg", "plot.svg", c.data}), {}, 20);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(fixture::read_text(dir.file("plot.svg")), clean_plot(c.data));
@@ -105,13 +120,12 @@ TEST(PlotFile, NamesPlantedBesideTheTargetChangeNothing) {
 // existing name: O_EXCL (which a link cannot get past) and O_NOFOLLOW, beside the target,
 // then a rename onto it.
 TEST(PlotFile, TheTemporaryFileIsCreatedExclusivelyBesideTheTarget) {
-  ASSERT_STRNE(fixture::Strace, "") << "strace" << fixture::MissingTool;
+  SUPPORT_REQUIRE_TOOL("strace", fixture::Strace);
   support::TempDirectory dir;
   fs::create_directory(dir.file("out"));
   write_sample(dir.file("data.dta"));
-  const auto r = run_line(fixture::traced("-f -e trace=openat,rename,renameat,renameat2 -o trace") +
-                              dtaview_line({"--svg", "out/plot.svg", "data.dta"}) + " >/dev/null",
-                          dir.path());
+  const auto r = run(fixture::traced({"-f", "-e", "trace=openat,rename,renameat,renameat2", "-o", "trace"},
+                                     dtaview_in(dir.path(), {"--svg", "out/plot.svg", "data.dta"}, support::Output::DevNull)));
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string trace = fixture::read_text(dir.file("trace"));
   std::smatch created;
@@ -142,21 +156,21 @@ TEST(PlotFile, ConcurrentRunsEachPutAWholePlotInPlace) {
     for (int k = 0; k < 50'000; ++k) records.push_back({unit(engine) * 10, unit(engine) * 2});
     const std::string name = "data" + std::to_string(i) + ".dta";
     fixture::write_records(dir.file(name), records);
-    const auto solo = run_line(dtaview_line({"--svg", "solo" + std::to_string(i) + ".svg", name}) + " >/dev/null", dir.path());
+    const auto solo = run(dtaview_in(dir.path(), {"--svg", "solo" + std::to_string(i) + ".svg", name}, support::Output::DevNull));
     ASSERT_EQ(solo.status, 0) << solo.err;
     plots.push_back(fixture::read_text(dir.file("solo" + std::to_string(i) + ".svg")));
   }
   for (int round = 0; round < 5; ++round) {
-    std::string line;
+    std::vector<support::Process> runs;
     for (int i = 0; i < Runs; ++i) {
-      line += "{ " + dtaview_line({"--svg", "plot.svg", "data" + std::to_string(i) + ".dta"}) +
-              " >/dev/null; echo $? >status" + std::to_string(i) + "; } & ";
+      runs.emplace_back(dtaview_in(dir.path(), {"--svg", "plot.svg", "data" + std::to_string(i) + ".dta"},
+                                   support::Output::DevNull),
+                        300);
     }
-    const auto r = run_line(line + "wait", dir.path());
-    ASSERT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
     for (int i = 0; i < Runs; ++i) {
-      EXPECT_EQ(fixture::read_text(dir.file("status" + std::to_string(i))), "0\n") << "run " << i;
+      const support::Outcome r = runs[static_cast<std::size_t>(i)].Wait();
+      EXPECT_TRUE(r.exited && r.status == 0) << "run " << i << ": status " << r.status << ", signal " << r.signal;
+      EXPECT_EQ(r.errors, "") << "run " << i;
     }
     const std::string plot = fixture::read_text(dir.file("plot.svg"));
     EXPECT_NE(std::find(plots.begin(), plots.end(), plot), plots.end())
@@ -172,19 +186,22 @@ TEST(PlotFile, ConcurrentRunsEachPutAWholePlotInPlace) {
 TEST(PlotFile, AWriteCutShortLeavesNothingBehind) {
   struct Case {
     const char* name;
-    const char* prefix;
+    bool ignore_the_signal;  // SIGXFSZ ignored from the start
     int status;
     const char* message;
   };
   const Case cases[] = {
-      {"KilledBySignal", "ulimit -f 16; ", 128 + SIGXFSZ, ""},
-      {"WriteFails", "trap '' XFSZ; ulimit -f 16; ", 1, "dtaview: plot.svg: write error: File too large\n"},
+      {"KilledBySignal", false, 128 + SIGXFSZ, ""},
+      {"WriteFails", true, 1, "dtaview: plot.svg: write error: File too large\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     support::TempDirectory dir;
     write_sample(dir.file("data.dta"));
-    const auto r = run_line(std::string(c.prefix) + dtaview_line({"--svg", "plot.svg", "data.dta"}) + " >/dev/null", dir.path());
+    support::Command command = dtaview_in(dir.path(), {"--svg", "plot.svg", "data.dta"}, support::Output::DevNull);
+    command.fileSizeLimit = 8192;
+    if (c.ignore_the_signal) command.ignoredSignals = {SIGXFSZ};
+    const auto r = run(command);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.message);
     EXPECT_EQ(fixture::names_in(dir.path()), Names{"data.dta"});
@@ -196,17 +213,27 @@ TEST(PlotFile, AWriteCutShortLeavesNothingBehind) {
 // the run lets another process swap the target or the temporary file, which the checks
 // made just before the rename must catch.
 TEST(PlotFile, TheTargetAndTheTemporaryFileAreCheckedAgainBeforeTheRename) {
-  ASSERT_STRNE(fixture::Strace, "") << "strace" << fixture::MissingTool;
+  SUPPORT_REQUIRE_TOOL("strace", fixture::Strace);
   struct Case {
     const char* name;
-    const char* swap;  // shell commands run while the run is held
+    void (*swap)(const support::TempDirectory& dir);  // done while the run is held
     const char* message;
     Names left;
   };
   const Case cases[] = {
-      {"TargetBecomesAFifo", "rm plot.svg && mkfifo plot.svg",
+      {"TargetBecomesAFifo",
+       [](const support::TempDirectory& dir) {
+         fs::remove(dir.file("plot.svg"));
+         ASSERT_EQ(::mkfifo(dir.file("plot.svg").c_str(), 0666), 0);
+       },
        "dtaview: plot.svg: is a FIFO; not replacing it with the plot\n", {"data.dta", "out.txt", "plot.svg"}},
-      {"TemporaryFileReplaced", "echo planted >planted && mv planted plot.svg.dtaview-*",
+      {"TemporaryFileReplaced",
+       [](const support::TempDirectory& dir) {
+         fixture::write_bytes(dir.file("planted"), {'p', 'l', 'a', 'n', 't', 'e', 'd', '\n'});
+         const std::string temporary = temporary_file(dir);
+         ASSERT_NE(temporary, "");
+         fs::rename(dir.file("planted"), temporary);
+       },
        "dtaview: plot.svg: cannot rename the plot into place: its temporary file was replaced\n", {}},
   };
   for (const Case& c : cases) {
@@ -214,14 +241,17 @@ TEST(PlotFile, TheTargetAndTheTemporaryFileAreCheckedAgainBeforeTheRename) {
     support::TempDirectory dir;
     write_sample(dir.file("data.dta"));
     fixture::write_bytes(dir.file("plot.svg"), {'o', 'l', 'd'});
-    const std::string held = fixture::traced("-o /dev/null -P " + quoted(dir.file("out.txt")) +
-                                             " -e inject=write:signal=SIGSTOP:when=1") +
-                             dtaview_line({"--svg", "plot.svg", "data.dta"}) + " >out.txt";
+    support::Command held = fixture::traced({"-o", "/dev/null", "-P", dir.file("out.txt"), "-e", "inject=write:signal=SIGSTOP:when=1"},
+                                            dtaview_in(dir.path(), {"--svg", "plot.svg", "data.dta"}));
+    held.outputPath = dir.file("out.txt");
     // The swap waits for the first bytes on standard output: the run is then stopped,
     // past its first checks, with its temporary file written.
-    const auto r = run_line(held + " & " + fixture::stopped_child("[ -s out.txt ]") + c.swap + "; " +
-                                fixture::continue_child(),
-                            dir.path());
+    bool swapped = false;
+    const auto r = run(held, [&](pid_t tracer) {
+      swapped = fixture::at_stop(tracer, [&] { return fs::exists(dir.file("out.txt")) && fs::file_size(dir.file("out.txt")) > 0; },
+                                 [&](pid_t) { c.swap(dir); });
+    });
+    EXPECT_TRUE(swapped) << "the run was not held at its first write";
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.message);
     if (std::string(c.name) == "TargetBecomesAFifo") {
@@ -244,30 +274,40 @@ TEST(PlotFile, TheTargetAndTheTemporaryFileAreCheckedAgainBeforeTheRename) {
 // cannot be handled by one of them in that window, where nothing is known to remove.
 // The file is long enough for the workers to start (more than one batch of rows).
 TEST(PlotFile, ASignalDuringTheCreateLeavesNoTemporaryFile) {
-  ASSERT_STRNE(fixture::Strace, "") << "strace" << fixture::MissingTool;
+  SUPPORT_REQUIRE_TOOL("strace", fixture::Strace);
   support::TempDirectory dir;
   std::vector<Record> records;
   for (int i = 0; i < 20'000; ++i) records.push_back({i * 1e-3 - 10, 1});
   fixture::write_records(dir.file("data.dta"), records);
   // Which openat the create is: counted in a run of its own.
-  const auto counted = run_line(fixture::traced("-o openat.log -e trace=openat") +
-                                    dtaview_line({"--svg", "plot.svg", "data.dta"}) + " >/dev/null",
-                                dir.path());
+  const auto counted = run(fixture::traced({"-o", "openat.log", "-e", "trace=openat"},
+                                           dtaview_in(dir.path(), {"--svg", "plot.svg", "data.dta"}, support::Output::DevNull)));
   ASSERT_EQ(counted.status, 0) << counted.err;
-  const auto found = run_line("grep -n 'dtaview-.*O_EXCL' openat.log | cut -d: -f1", dir.path());
-  const int create = std::atoi(found.out.c_str());
+  int create = 0;
+  {
+    std::istringstream log(fixture::read_text(dir.file("openat.log")));
+    int number = 0;
+    for (std::string line; create == 0 && std::getline(log, line);) {
+      ++number;
+      if (std::regex_search(line, std::regex("dtaview-.*O_EXCL"))) create = number;
+    }
+  }
   ASSERT_GT(create, 0) << fixture::read_text(dir.file("openat.log"));
   fs::remove(dir.file("openat.log"));
   fs::remove(dir.file("plot.svg"));
 
-  const std::string held = fixture::traced("-o /dev/null -e trace=openat -e inject=openat:signal=SIGSTOP:when=" +
-                                           std::to_string(create)) +
-                           dtaview_line({"--svg", "plot.svg", "data.dta"}) + " >out.txt";
-  const auto r = run_line(held + " & " + fixture::stopped_child("[ -e \"$(echo plot.svg.dtaview-*)\" ]") +
-                              "kill -TERM $child; " + fixture::continue_child() + "echo $? >status",
-                          dir.path());
-  EXPECT_EQ(fixture::read_text(dir.file("status")), std::to_string(128 + SIGTERM) + "\n") << r.err;
-  EXPECT_EQ(fixture::names_in(dir.path()), (Names{"data.dta", "out.txt", "status"}));
+  support::Command held = fixture::traced(
+      {"-o", "/dev/null", "-e", "trace=openat", "-e", "inject=openat:signal=SIGSTOP:when=" + std::to_string(create)},
+      dtaview_in(dir.path(), {"--svg", "plot.svg", "data.dta"}));
+  held.outputPath = dir.file("out.txt");
+  bool stopped = false;
+  const auto r = run(held, [&](pid_t tracer) {
+    stopped = fixture::at_stop(tracer, [&] { return !temporary_file(dir).empty(); },
+                               [](pid_t child) { ::kill(child, SIGTERM); });
+  });
+  EXPECT_TRUE(stopped) << "the run was not held at its create";
+  EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
+  EXPECT_EQ(fixture::names_in(dir.path()), (Names{"data.dta", "out.txt"}));
 }
 
 void make_socket(const std::string& path) {
@@ -319,7 +359,7 @@ TEST(PlotTarget, ARegularFileOrNothingElse) {
     if (kind == "link-to-a-directory") fs::create_symlink(".", target);
     const std::string before = describe(target);
     const Names names = fixture::names_in(dir.path());
-    const auto r = run_line(dtaview_line({"--svg", c.name, "data.dta"}), dir.path());
+    const auto r = run(dtaview_in(dir.path(), {"--svg", c.name, "data.dta"}));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "dtaview: " + std::string(c.name) + ": " + c.message + "; not replacing it with the plot\n");
@@ -334,19 +374,20 @@ TEST(PlotTarget, ARegularFileOrNothingElse) {
 TEST(PlotTarget, NeitherStandardOutputNorTheDataFile) {
   struct Case {
     const char* name;
-    const char* line_end;  // after the arguments
+    const char* output;  // standard output's file; empty: the runner's capture
+    int flags;           // as a shell's > (O_TRUNC) or >> (O_APPEND)
     std::vector<std::string> args;
     const char* file;  // the file that must be unchanged
     const char* message;
   };
   const Case cases[] = {
-      {"StandardOutput", " > plot.svg", {"--svg", "plot.svg", "data.dta"}, "plot.svg",
+      {"StandardOutput", "plot.svg", O_WRONLY | O_CREAT | O_TRUNC, {"--svg", "plot.svg", "data.dta"}, "plot.svg",
        "dtaview: plot.svg: is standard output; not overwriting it with the plot\n"},
-      {"StandardOutputAppendedToALink", " >> alias.svg", {"--svg", "plot.svg", "data.dta"}, "plot.svg",
+      {"StandardOutputAppendedToALink", "alias.svg", O_WRONLY | O_CREAT | O_APPEND, {"--svg", "plot.svg", "data.dta"}, "plot.svg",
        "dtaview: plot.svg: is standard output; not overwriting it with the plot\n"},
-      {"DataFileByAHardLink", "", {"--svg", "alias.dta", "data.dta"}, "data.dta",
+      {"DataFileByAHardLink", "", 0, {"--svg", "alias.dta", "data.dta"}, "data.dta",
        "dtaview: alias.dta: is the data file itself; not overwriting it with the plot\n"},
-      {"DataFileAsStandardOutput", " >> data.dta", {"data.dta"}, "data.dta",
+      {"DataFileAsStandardOutput", "data.dta", O_WRONLY | O_CREAT | O_APPEND, {"data.dta"}, "data.dta",
        "dtaview: data.dta: is also standard output; not reading it while writing to it\n"},
   };
   for (const Case& c : cases) {
@@ -356,8 +397,14 @@ TEST(PlotTarget, NeitherStandardOutputNorTheDataFile) {
     fixture::write_bytes(dir.file("plot.svg"), {'o', 'l', 'd'});
     fs::create_hard_link(dir.file("plot.svg"), dir.file("alias.svg"));
     fs::create_hard_link(dir.file("data.dta"), dir.file("alias.dta"));
-    const std::string kept = std::string(c.line_end) == " > plot.svg" ? "" : fixture::read_text(dir.file(c.file));
-    const auto r = run_line(dtaview_line(c.args) + c.line_end, dir.path());
+    const bool truncated = (c.flags & O_TRUNC) != 0 && std::string(c.output) == c.file;
+    const std::string kept = truncated ? "" : fixture::read_text(dir.file(c.file));
+    support::Command command = dtaview_in(dir.path(), c.args);
+    if (*c.output != '\0') {
+      command.outputPath = dir.file(c.output);
+      command.outputFlags = c.flags;
+    }
+    const auto r = run(command);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.message);
     EXPECT_EQ(fixture::read_text(dir.file(c.file)), kept);
@@ -371,14 +418,15 @@ TEST(PlotTarget, NeitherStandardOutputNorTheDataFile) {
 TEST(PlotFile, NoPlotWhenStandardOutputFails) {
   struct Case {
     const char* name;
-    const char* redirect;
+    support::Output output;
+    bool close_input;
     const char* reason;
   };
   // With standard input closed too, the data file takes handle 0, and handle 1 must not
   // go to the plot's temporary file.
-  const Case cases[] = {{"Full", " >/dev/full", "No space left on device"},
-                        {"Closed", " >&-", "Bad file descriptor"},
-                        {"ClosedWithInput", " <&- >&-", "Bad file descriptor"}};
+  const Case cases[] = {{"Full", support::Output::DevFull, false, "No space left on device"},
+                        {"Closed", support::Output::Closed, false, "Bad file descriptor"},
+                        {"ClosedWithInput", support::Output::Closed, true, "Bad file descriptor"}};
   for (const std::size_t records : {std::size_t{41}, std::size_t{30'000}}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(records) + " records");
@@ -386,7 +434,9 @@ TEST(PlotFile, NoPlotWhenStandardOutputFails) {
       std::vector<Record> data;
       for (std::size_t i = 0; i < records; ++i) data.push_back({static_cast<double>(i), 1.5});
       fixture::write_records(dir.file("data.dta"), data);
-      const auto r = run_line(dtaview_line({"--svg", "plot.svg", "data.dta"}) + c.redirect, dir.path());
+      support::Command command = dtaview_in(dir.path(), {"--svg", "plot.svg", "data.dta"}, c.output);
+      command.closeInput = c.close_input;
+      const auto r = run(command);
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.err, std::string("dtaview: write error on standard output: ") + c.reason + "\n");
       EXPECT_EQ(fixture::names_in(dir.path()), Names{"data.dta"});
@@ -398,14 +448,14 @@ TEST(PlotFile, NoPlotWhenStandardOutputFails) {
 // or printed, however long the table would be.
 TEST(PlotFile, AnUnwritableDirectoryIsFoundBeforeAnythingIsPrinted) {
   if (!fixture::is_root()) GTEST_SKIP() << "the unprivileged user is impersonated from root";
-  ASSERT_STRNE(fixture::Setpriv, "") << "setpriv" << fixture::MissingTool;
+  SUPPORT_REQUIRE_TOOL("setpriv", fixture::Setpriv);
   support::TempDirectory dir;
   fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
   std::vector<Record> data(30'000, Record{1, 1.5});
   fixture::write_records(dir.file("data.dta"), data);
   fs::permissions(dir.file("data.dta"), fs::perms::owner_read | fs::perms::others_read);
-  const auto r = run_line(fixture::nobody_dtaview_line({"--svg", "plot.svg", "data.dta"}), dir.path());
+  const auto r = run(fixture::nobody_dtaview_command({"--svg", "plot.svg", "data.dta"}, dir.path()));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "dtaview: plot.svg: cannot create: Permission denied\n");
@@ -418,7 +468,7 @@ TEST(PlotFile, AnUnwritableDirectoryIsFoundBeforeAnythingIsPrinted) {
 // umask leaves.
 TEST(PlotFile, TheReplacementKeepsTheModeAndOwnerOfTheFileItReplaces) {
   if (!fixture::is_root()) GTEST_SKIP() << "the owners are set, and the other user impersonated, from root";
-  ASSERT_STRNE(fixture::Setpriv, "") << "setpriv" << fixture::MissingTool;
+  SUPPORT_REQUIRE_TOOL("setpriv", fixture::Setpriv);
   const passwd* nobody = ::getpwnam("nobody");
   const group* nogroup = ::getgrnam("nogroup");
   ASSERT_TRUE(nobody != nullptr && nogroup != nullptr);
@@ -459,9 +509,11 @@ TEST(PlotFile, TheReplacementKeepsTheModeAndOwnerOfTheFileItReplaces) {
       ASSERT_EQ(::chmod(plot.c_str(), c.mode), 0);
     }
     const std::vector<std::string> args = {"--svg", "plot.svg", "data.dta"};
-    const auto r = run_line("umask 027; " + (c.as_nobody ? fixture::nobody_dtaview_line(args) : dtaview_line(args)) +
-                                " >/dev/null",
-                            dir.path());
+    support::Command command = c.as_nobody ? fixture::nobody_dtaview_command(args, dir.path())
+                                           : fixture::dtaview_command(args, dir.path());
+    command.output = support::Output::DevNull;
+    command.umask = 027;
+    const auto r = run(command);
     ASSERT_EQ(r.status, 0) << r.err;
     struct stat s {};
     ASSERT_EQ(::stat(plot.c_str(), &s), 0);
@@ -477,13 +529,12 @@ TEST(PlotFile, TheReplacementKeepsTheModeAndOwnerOfTheFileItReplaces) {
 // failed sync of the directory, with the plot in place, is still a failure; a file
 // system that cannot sync a directory (EINVAL) is no failure.
 TEST(PlotFile, ThePlotIsSyncedBeforeAndAfterTheRename) {
-  ASSERT_STRNE(fixture::Strace, "") << "strace" << fixture::MissingTool;
+  SUPPORT_REQUIRE_TOOL("strace", fixture::Strace);
   {
     support::TempDirectory dir;
     write_sample(dir.file("data.dta"));
-    const auto r = run_line(fixture::traced("-e trace=openat,fsync,rename,renameat,renameat2 -o trace") +
-                                dtaview_line({"--svg", "plot.svg", "data.dta"}) + " >/dev/null",
-                            dir.path());
+    const auto r = run(fixture::traced({"-e", "trace=openat,fsync,rename,renameat,renameat2", "-o", "trace"},
+                                       dtaview_in(dir.path(), {"--svg", "plot.svg", "data.dta"}, support::Output::DevNull)));
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string trace = fixture::read_text(dir.file("trace"));
     std::smatch m;
@@ -510,9 +561,8 @@ TEST(PlotFile, ThePlotIsSyncedBeforeAndAfterTheRename) {
     SCOPED_TRACE(c.name);
     support::TempDirectory dir;
     write_sample(dir.file("data.dta"));
-    const auto r = run_line(fixture::traced(std::string("-o /dev/null -e inject=fsync:") + c.inject) +
-                                dtaview_line({"--svg", "plot.svg", "data.dta"}),
-                            dir.path());
+    const auto r = run(fixture::traced({"-o", "/dev/null", "-e", std::string("inject=fsync:") + c.inject},
+                                       dtaview_in(dir.path(), {"--svg", "plot.svg", "data.dta"})));
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.message);
     EXPECT_EQ(fixture::names_in(dir.path()), c.left);
@@ -526,10 +576,10 @@ TEST(PlotFile, ThePlotIsSyncedBeforeAndAfterTheRename) {
 class Attribute {
  public:
   Attribute(std::string path, const char* flag) : path_(std::move(path)), flag_(flag) {
-    set_ = run_line("chattr +" + flag_ + " " + fixture::quoted(path_), "/").status == 0;
+    set_ = run(fixture::command_in("/", {"chattr", "+" + flag_, path_})).status == 0;
   }
   ~Attribute() {
-    if (set_) run_line("chattr -" + flag_ + " " + fixture::quoted(path_), "/");
+    if (set_) run(fixture::command_in("/", {"chattr", "-" + flag_, path_}));
   }
   Attribute(const Attribute&) = delete;
   Attribute& operator=(const Attribute&) = delete;
@@ -563,7 +613,7 @@ TEST(PlotFile, AnImmutableOrAppendOnlyTargetIsFoundBeforeAnythingIsPrinted) {
     fixture::write_bytes(dir.file("plot.svg"), {'o', 'l', 'd'});
     const Attribute attribute(c.on_directory ? dir.path() : dir.file("plot.svg"), c.flag);
     if (!attribute.set()) GTEST_SKIP() << "chattr cannot set attributes on this file system";
-    const auto r = run_line(dtaview_line({"--svg", "plot.svg", "data.dta"}), dir.path());
+    const auto r = run(dtaview_in(dir.path(), {"--svg", "plot.svg", "data.dta"}));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, std::string("dtaview: plot.svg: ") + c.message + "\n");
@@ -575,13 +625,12 @@ TEST(PlotFile, AnImmutableOrAppendOnlyTargetIsFoundBeforeAnythingIsPrinted) {
 // A rename refused once the output is out (an attribute set meanwhile, or a system that
 // does not tell them) says that the rename failed, and leaves the old plot as it was.
 TEST(PlotFile, ARefusedRenameIsNamedAsSuch) {
-  ASSERT_STRNE(fixture::Strace, "") << "strace" << fixture::MissingTool;
+  SUPPORT_REQUIRE_TOOL("strace", fixture::Strace);
   support::TempDirectory dir;
   write_sample(dir.file("data.dta"));
   fixture::write_bytes(dir.file("plot.svg"), {'o', 'l', 'd'});
-  const auto r = run_line(fixture::traced("-o /dev/null -e inject=rename,renameat,renameat2:error=EPERM") +
-                              dtaview_line({"--svg", "plot.svg", "data.dta"}),
-                          dir.path());
+  const auto r = run(fixture::traced({"-o", "/dev/null", "-e", "inject=rename,renameat,renameat2:error=EPERM"},
+                                     dtaview_in(dir.path(), {"--svg", "plot.svg", "data.dta"})));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, format_table(make_sample(1).records));
   EXPECT_EQ(r.err, "dtaview: plot.svg: cannot rename the plot into place: Operation not permitted\n");
@@ -607,7 +656,7 @@ TEST(PlotFile, ANameNotEndingInSvgGetsAWarning) {
     SCOPED_TRACE(c.name);
     support::TempDirectory dir;
     write_sample(dir.file("data.dta"));
-    const auto r = run_line(dtaview_line({"--svg", c.name, "data.dta"}), dir.path());
+    const auto r = run(dtaview_in(dir.path(), {"--svg", c.name, "data.dta"}));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, format_table(make_sample(1).records));
@@ -616,7 +665,7 @@ TEST(PlotFile, ANameNotEndingInSvgGetsAWarning) {
   support::TempDirectory dir;
   write_sample(dir.file("data.dta"));
   fs::create_directory(dir.file("plot.png"));
-  const auto r = run_line(dtaview_line({"--svg", "plot.png", "data.dta"}), dir.path());
+  const auto r = run(dtaview_in(dir.path(), {"--svg", "plot.png", "data.dta"}));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "dtaview: plot.png: is a directory; not replacing it with the plot\n");
 }

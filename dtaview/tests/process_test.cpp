@@ -14,19 +14,13 @@
 namespace dtaview {
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
+using fixture::Outcome;
 
-Outcome run_binary(const support::TempDirectory& dir, const std::string& args,
-                   const std::string& stdout_to = "") {
-  const std::string out = stdout_to.empty() ? dir.file("stdout") : stdout_to;
-  const int status = fixture::shell(fixture::quoted(DTAVIEW_BINARY) + " " + args + " >" +
-                                    fixture::quoted(out) + " 2>" +
-                                    fixture::quoted(dir.file("stderr")) + " </dev/null");
-  return {status, stdout_to.empty() ? fixture::read_text(out) : "",
-          fixture::read_text(dir.file("stderr"))};
+Outcome run_binary(const support::TempDirectory& dir, const std::vector<std::string>& args,
+                   support::Output output = support::Output::File) {
+  support::Command command = fixture::dtaview_command(args, dir.path());
+  command.output = output;
+  return fixture::run(command);
 }
 
 TEST(Process, ExitStatusAndStreams) {
@@ -34,21 +28,21 @@ TEST(Process, ExitStatusAndStreams) {
   const std::string good = dir.file("good.dta");
   fixture::write_records(good, {{-1, -1.46}, {1, 1.5}});
 
-  const Outcome version = run_binary(dir, "--version");
+  const Outcome version = run_binary(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "dtaview 1.0.0\n");
 
-  const Outcome table = run_binary(dir, fixture::quoted(good));
+  const Outcome table = run_binary(dir, {good});
   EXPECT_EQ(table.status, 0);
   EXPECT_NE(table.out.find("records: 2\n"), std::string::npos) << table.out;
   EXPECT_EQ(table.err, "");
 
-  const Outcome missing = run_binary(dir, fixture::quoted(dir.file("absent.dta")));
+  const Outcome missing = run_binary(dir, {dir.file("absent.dta")});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.err, "dtaview: " + dir.file("absent.dta") + ": cannot open: No such file or directory\n");
 
-  const Outcome usage = run_binary(dir, "--bogus");
+  const Outcome usage = run_binary(dir, {"--bogus"});
   EXPECT_EQ(usage.status, 2);
   EXPECT_EQ(usage.out, "");
   EXPECT_TRUE(usage.err.ends_with("usage: dtaview [--csv] [--svg OUT.svg] [FILE]\n"
@@ -61,7 +55,7 @@ TEST(Process, AFailedWriteToStandardOutputIsAnError) {
   support::TempDirectory dir;
   const std::string good = dir.file("good.dta");
   fixture::write_records(good, {{-1, -1.46}, {1, 1.5}});
-  const Outcome full = run_binary(dir, fixture::quoted(good), "/dev/full");
+  const Outcome full = run_binary(dir, {good}, support::Output::DevFull);
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(full.err, "dtaview: write error on standard output: No space left on device\n");
 }
@@ -79,7 +73,7 @@ TEST(Process, PlotsOfExtremeFilesStayInsideTheFrame) {
   for (const auto& records : files) {
     support::TempDirectory dir;
     fixture::write_records(dir.file("data.dta"), records);
-    const auto r = fixture::run_line(fixture::dtaview_line({"--svg", "plot.svg", "data.dta"}), dir.path());
+    const auto r = fixture::run(fixture::dtaview_command({"--svg", "plot.svg", "data.dta"}, dir.path()));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(check::coordinates(fixture::read_text(dir.file("plot.svg")), plan_plot(records)), "")
         << "(" << records[0].x << ", " << records[0].y << ")";
@@ -108,7 +102,7 @@ TEST(Process, NamesInMessagesAreQuoted) {
   support::TempDirectory dir;
   fixture::write_records(dir.file("data.dta"), {{1, 1.5}});
   for (const Case& c : cases) {
-    const auto r = fixture::run_line(fixture::dtaview_line(c.args), dir.path());
+    const auto r = fixture::run(fixture::dtaview_command(c.args, dir.path()));
     EXPECT_NE(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);

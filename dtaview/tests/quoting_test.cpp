@@ -58,9 +58,9 @@ TEST(Quoting, TheShellReadsEveryNameBackExactly) {
     for (const std::string& q : {quote_name(name), quote_always(name)}) script.append(" ").append(q);
   }
   fixture::write_bytes(dir.file("script"), std::vector<unsigned char>(script.begin(), script.end()));
-  ASSERT_EQ(fixture::shell("bash " + fixture::quoted(dir.file("script")) + " >" +
-                           fixture::quoted(dir.file("out"))), 0);
-  const std::string out = fixture::read_text(dir.file("out"));
+  const fixture::Outcome run = fixture::run(fixture::command_in(dir.path(), {"/bin/bash", dir.file("script")}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string& out = run.out;
   std::string expected;
   for (const std::string& name : names) expected += name + '\0' + name + '\0';
   EXPECT_EQ(out, expected);

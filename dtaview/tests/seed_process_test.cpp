@@ -15,18 +15,19 @@
 namespace dtaview {
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
+using fixture::Outcome;
 
-// dtaview with `args` and the environment entries `env`, run in `dir`; one that does
-// not end within a minute fails.
-Outcome run_dtaview(const support::TempDirectory& dir, const std::string& args, const std::string& env = "") {
-  const int status = fixture::shell("cd " + fixture::quoted(dir.path()) + " && " + env +
-                                    " timeout 60 " + fixture::quoted(DTAVIEW_BINARY) + " " + args +
-                                    " >stdout 2>stderr </dev/null");
-  return {status, fixture::read_text(dir.file("stdout")), fixture::read_text(dir.file("stderr"))};
+// dtaview with `args` and the environment entries `env` added to this process's, run in
+// `dir`; one that does not end within a minute fails.
+Outcome run_dtaview(const support::TempDirectory& dir, const std::vector<std::string>& args,
+                    const std::vector<std::string>& env = {}) {
+  support::Command command = fixture::dtaview_command(args, dir.path());
+  for (const std::string& entry : env) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    std::erase_if(command.environment, [&](const std::string& e) { return e.starts_with(name); });
+    command.environment.push_back(entry);
+  }
+  return fixture::run(command, {}, 60);
 }
 
 struct GendataRun {
@@ -36,12 +37,10 @@ struct GendataRun {
 
 // gendata at `reading`, in `dir`: what it printed and the TEST.DTA it wrote there.
 GendataRun run_gendata(const support::TempDirectory& dir, const std::string& reading) {
-  const int status = fixture::shell("cd " + fixture::quoted(dir.path()) +
-                                    " && GENDATA_CLOCK=" + reading + " " +
-                                    fixture::quoted(GENDATA_BINARY) + " >gendata.out");
-  EXPECT_EQ(status, 0) << reading;
+  const Outcome r = fixture::run_gendata(dir.path(), reading);
+  EXPECT_EQ(r.status, 0) << reading << "\n" << r.err;
   const std::string file = fixture::read_text(dir.file("TEST.DTA"));
-  return {fixture::read_text(dir.file("gendata.out")), {file.begin(), file.end()}};
+  return {r.out, {file.begin(), file.end()}};
 }
 
 TEST(SeedProcess, FindsTheReadingOfGendatasFile) {
@@ -60,13 +59,13 @@ TEST(SeedProcess, FindsTheReadingOfGendatasFile) {
     // FILE defaults to TEST.DTA. The replayed run sees none of dtaview's environment:
     // neither a clock setting nor an 87 entry of its own changes the answer.
     struct Invocation {
-      const char* args;
-      const char* env;
+      std::vector<std::string> args;
+      std::vector<std::string> env;
     };
-    for (const Invocation& i : {Invocation{"--seed", ""}, Invocation{"--seed TEST.DTA", ""},
-                                Invocation{"--seed", "env GENDATA_CLOCK=01:02:03.04 87=N"}}) {
+    for (const Invocation& i : {Invocation{{"--seed"}, {}}, Invocation{{"--seed", "TEST.DTA"}, {}},
+                                Invocation{{"--seed"}, {"GENDATA_CLOCK=01:02:03.04", "87=N"}}}) {
       const Outcome r = run_dtaview(dir, i.args, i.env);
-      EXPECT_EQ(r.status, 0) << c.reading << " " << i.args << " " << i.env;
+      EXPECT_EQ(r.status, 0) << c.reading << " " << i.args.size() << " arguments, " << i.env.size() << " entries";
       EXPECT_EQ(r.err, "") << c.reading;
       EXPECT_EQ(r.out, std::string("clock reading: ") + c.reading + " (generator seed " + c.seed +
                            ")\n" + gendata.report + "reproduce with: GENDATA_CLOCK=" + c.reading +
@@ -79,11 +78,15 @@ TEST(SeedProcess, FindsTheReadingOfGendatasFile) {
 // As the documentation promises: lines 2 and 3 compare equal to gendata's output.
 TEST(SeedProcess, ReportLinesCompareEqualWithCmp) {
   support::TempDirectory dir;
-  run_gendata(dir, "07:08:09.10");
-  const int status = fixture::shell("cd " + fixture::quoted(dir.path()) + " && " +
-                                    fixture::quoted(DTAVIEW_BINARY) +
-                                    " --seed TEST.DTA | sed -n 2,3p | cmp - gendata.out");
-  EXPECT_EQ(status, 0);
+  const GendataRun gendata = run_gendata(dir, "07:08:09.10");
+  const Outcome r = run_dtaview(dir, {"--seed", "TEST.DTA"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Lines 2 and 3, each with its line feed.
+  const std::size_t second = r.out.find('\n') + 1;
+  const std::size_t fourth = r.out.find('\n', r.out.find('\n', second) + 1) + 1;
+  ASSERT_GT(second, 0u);
+  ASSERT_GT(fourth, 0u);
+  EXPECT_EQ(r.out.substr(second, fourth - second), gendata.report);
 }
 
 std::vector<unsigned char> with_double(std::vector<unsigned char> bytes, std::size_t at, double v) {
@@ -167,7 +170,7 @@ TEST(SeedProcess, FilesNoReadingGivesAreRefused) {
   for (const Case& c : cases) {
     support::TempDirectory dir;
     fixture::write_bytes(dir.file("case.dta"), c.bytes);
-    const Outcome r = run_dtaview(dir, "--seed case.dta");
+    const Outcome r = run_dtaview(dir, {"--seed", "case.dta"});
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(r.out, "") << c.name;
     EXPECT_EQ(r.err, "dtaview: case.dta: " + c.message + "\n") << c.name;
@@ -176,12 +179,12 @@ TEST(SeedProcess, FilesNoReadingGivesAreRefused) {
 
 TEST(SeedProcess, FilesThatCannotBeRead) {
   support::TempDirectory dir;
-  const Outcome missing = run_dtaview(dir, "--seed");
+  const Outcome missing = run_dtaview(dir, {"--seed"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.err, "dtaview: TEST.DTA: cannot open: No such file or directory\n");
 
-  const Outcome directory = run_dtaview(dir, "--seed .");
+  const Outcome directory = run_dtaview(dir, {"--seed", "."});
   EXPECT_EQ(directory.status, 1);
   EXPECT_EQ(directory.out, "");
   EXPECT_EQ(directory.err, "dtaview: .: read error: Is a directory\n");
@@ -191,7 +194,7 @@ TEST(SeedProcess, FilesThatCannotBeRead) {
 // answered at once.
 TEST(SeedProcess, ReadsNoMoreThanItNeeds) {
   support::TempDirectory dir;
-  const Outcome r = run_dtaview(dir, "--seed /dev/zero");
+  const Outcome r = run_dtaview(dir, {"--seed", "/dev/zero"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,

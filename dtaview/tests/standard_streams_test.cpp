@@ -18,8 +18,27 @@
 namespace dtaview {
 namespace {
 
-using fixture::dtaview_line;
-using fixture::run_line;
+using fixture::run;
+
+// dtaview with `args` in `dir`.
+support::Command dtaview_in(const support::TempDirectory& dir, const std::vector<std::string>& args) {
+  return fixture::dtaview_command(args, dir.path());
+}
+
+// The same reading `file`'s bytes from a pipe, as `cat FILE | dtaview ...`.
+support::Command piped_from(const support::TempDirectory& dir, const std::string& file,
+                            const std::vector<std::string>& args) {
+  support::Command command = dtaview_in(dir, args);
+  command.inputBytes = fixture::read_text(dir.file(file));
+  return command;
+}
+
+// The same with standard input as given: a file, or closed.
+support::Command with_input(support::Command command, const std::string& path, bool closed = false) {
+  command.inputPath = path;
+  command.closeInput = closed;
+  return command;
+}
 
 std::vector<Record> random_records(std::size_t n, std::uint64_t seed) {
   std::mt19937_64 engine(seed);
@@ -31,7 +50,8 @@ std::vector<Record> random_records(std::size_t n, std::uint64_t seed) {
 
 // gendata's own file, from a pinned clock, in dir as TEST.DTA.
 void run_gendata(const support::TempDirectory& dir) {
-  ASSERT_EQ(run_line("GENDATA_CLOCK=12:34:56.78 " + fixture::quoted(GENDATA_BINARY) + " >/dev/null", dir.path()).status, 0);
+  const fixture::Outcome r = fixture::run_gendata(dir.path(), "12:34:56.78");
+  ASSERT_EQ(r.status, 0) << r.err;
 }
 
 // "-" reads the records from standard input, a pipe or a redirected file, in every mode,
@@ -41,36 +61,36 @@ TEST(StandardStreams, DashReadsTheRecordsFromStandardInput) {
   const std::vector<Record> records = random_records(100, 1);
   fixture::write_records(dir.file("data.dta"), records);
   run_gendata(dir);
-  const std::string seed = run_line(dtaview_line({"--seed", "TEST.DTA"}), dir.path()).out;
+  const std::string seed = run(dtaview_in(dir, {"--seed", "TEST.DTA"})).out;
   ASSERT_NE(seed.find("clock reading: 12:34:56.78"), std::string::npos) << seed;
   // The reference problem names its input in its second line.
-  std::string strd = run_line(dtaview_line({"--strd", "TEST.DTA"}), dir.path()).out;
+  std::string strd = run(dtaview_in(dir, {"--strd", "TEST.DTA"})).out;
   const std::string named = "(TEST.DTA)\n";
   const std::size_t name_at = strd.find(named);
   ASSERT_NE(name_at, std::string::npos) << strd;
   strd.replace(name_at, named.size(), "(standard input)\n");
   struct Case {
     const char* name;
-    std::string line;
+    support::Command command;
     std::string out;
   };
   const Case cases[] = {
-      {"TableFromAPipe", "cat data.dta | " + dtaview_line({"-"}), format_table(records)},
-      {"TableFromAFile", dtaview_line({"-"}) + " <data.dta", format_table(records)},
-      {"CsvFromAPipe", "cat data.dta | " + dtaview_line({"--csv", "-"}), format_csv(records)},
-      {"AfterTheOptionsEnd", "cat data.dta | " + dtaview_line({"--csv", "--", "-"}), format_csv(records)},
-      {"SeedFromAPipe", "cat TEST.DTA | " + dtaview_line({"--seed", "-"}), seed},
-      {"StrdFromAPipe", "cat TEST.DTA | " + dtaview_line({"--strd", "-"}), strd},
+      {"TableFromAPipe", piped_from(dir, "data.dta", {"-"}), format_table(records)},
+      {"TableFromAFile", with_input(dtaview_in(dir, {"-"}), dir.file("data.dta")), format_table(records)},
+      {"CsvFromAPipe", piped_from(dir, "data.dta", {"--csv", "-"}), format_csv(records)},
+      {"AfterTheOptionsEnd", piped_from(dir, "data.dta", {"--csv", "--", "-"}), format_csv(records)},
+      {"SeedFromAPipe", piped_from(dir, "TEST.DTA", {"--seed", "-"}), seed},
+      {"StrdFromAPipe", piped_from(dir, "TEST.DTA", {"--strd", "-"}), strd},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto r = run_line(c.line, dir.path());
+    const auto r = run(c.command);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, c.out);
   }
 
-  const auto plot = run_line("cat data.dta | " + dtaview_line({"--svg", "plot.svg", "-"}), dir.path());
+  const auto plot = run(piped_from(dir, "data.dta", {"--svg", "plot.svg", "-"}));
   EXPECT_EQ(plot.status, 0) << plot.err;
   EXPECT_EQ(plot.out, format_table(records));
   EXPECT_NE(fixture::read_text(dir.file("plot.svg")).find("standard input"), std::string::npos)
@@ -78,19 +98,19 @@ TEST(StandardStreams, DashReadsTheRecordsFromStandardInput) {
 
   struct Failure {
     const char* name;
-    std::string line;
+    support::Command command;
     std::string err;
   };
   const Failure failures[] = {
-      {"Closed", dtaview_line({"-"}) + " <&-", "dtaview: standard input: cannot open: Bad file descriptor\n"},
-      {"Empty", dtaview_line({"-"}) + " </dev/null",
+      {"Closed", with_input(dtaview_in(dir, {"-"}), "", true), "dtaview: standard input: cannot open: Bad file descriptor\n"},
+      {"Empty", with_input(dtaview_in(dir, {"-"}), "/dev/null"),
        "dtaview: standard input: file is empty (0 bytes); expected 16-byte records\n"},
-      {"SeedOfAnEmptyInput", dtaview_line({"--seed", "-"}) + " </dev/null",
+      {"SeedOfAnEmptyInput", with_input(dtaview_in(dir, {"--seed", "-"}), "/dev/null"),
        "dtaview: standard input: no clock reading gives this file: it is empty, gendata writes 656 bytes\n"},
   };
   for (const Failure& f : failures) {
     SCOPED_TRACE(f.name);
-    const auto r = run_line(f.line, dir.path());
+    const auto r = run(f.command);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, f.err);
@@ -103,19 +123,21 @@ TEST(StandardStreams, ThePlotAloneGoesToStandardOutput) {
   support::TempDirectory dir;
   const std::vector<Record> records = random_records(300, 2);
   fixture::write_records(dir.file("data.dta"), records);
-  const auto file = run_line(dtaview_line({"--svg", "plot.svg", "data.dta"}), dir.path());
+  const auto file = run(dtaview_in(dir, {"--svg", "plot.svg", "data.dta"}));
   ASSERT_EQ(file.status, 0) << file.err;
   const std::string plot = fixture::read_text(dir.file("plot.svg"));
   std::filesystem::remove(dir.file("plot.svg"));
 
-  const auto r = run_line(dtaview_line({"--svg", "-", "data.dta"}), dir.path());
+  const auto r = run(dtaview_in(dir, {"--svg", "-", "data.dta"}));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, plot);
   EXPECT_EQ(fixture::names_in(dir.path()), std::vector<std::string>{"data.dta"});
 
   // From a pipe to a pipe.
-  const auto piped = run_line("cat data.dta | " + dtaview_line({"--svg", "-", "-"}) + " | cat", dir.path());
+  support::Command to_a_pipe = piped_from(dir, "data.dta", {"--svg", "-", "-"});
+  to_a_pipe.output = support::Output::Pipe;
+  const auto piped = run(to_a_pipe);
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_TRUE(piped.out.starts_with("<?xml")) << piped.out.substr(0, 80);
   EXPECT_NE(piped.out.find("standard input"), std::string::npos);
@@ -125,7 +147,7 @@ TEST(StandardStreams, ThePlotAloneGoesToStandardOutput) {
   std::vector<unsigned char> bytes = encode_records(records);
   bytes.resize(bytes.size() - 3);
   fixture::write_bytes(dir.file("ragged.dta"), bytes);
-  const auto bad = run_line("cat ragged.dta | " + dtaview_line({"--svg", "-", "-"}), dir.path());
+  const auto bad = run(piped_from(dir, "ragged.dta", {"--svg", "-", "-"}));
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.out, "");
   EXPECT_EQ(bad.err, "dtaview: standard input: size 4797 bytes is not a whole number of 16-byte records "
@@ -139,16 +161,20 @@ TEST(StandardStreams, NoModeReadsTheFileItsOutputGoesTo) {
   using Args = std::vector<std::string>;
   const Args modes[] = {{}, {"--csv"}, {"--svg", "plot.svg"}, {"--svg", "-"}, {"--seed"}, {"--strd"}};
   for (const Args& mode : modes) {
-    for (const char* redirect : {" 1<>TEST.DTA", " >>TEST.DTA"}) {
+    // As a shell's 1<> and >>.
+    for (const int flags : {O_RDWR | O_CREAT, O_WRONLY | O_CREAT | O_APPEND}) {
       for (const bool from_input : {false, true}) {
         support::TempDirectory dir;
         run_gendata(dir);
         const std::string before = fixture::read_text(dir.file("TEST.DTA"));
         Args args = mode;
         args.push_back(from_input ? "-" : "TEST.DTA");
-        const std::string line = dtaview_line(args) + redirect + (from_input ? " <TEST.DTA" : "");
-        SCOPED_TRACE(line);
-        const auto r = run_line(line, dir.path());
+        support::Command command = dtaview_in(dir, args);
+        command.outputPath = dir.file("TEST.DTA");
+        command.outputFlags = flags;
+        if (from_input) command.inputPath = dir.file("TEST.DTA");
+        SCOPED_TRACE(args.front() + (flags & O_APPEND ? " >>" : " 1<>") + (from_input ? " <TEST.DTA" : ""));
+        const auto r = run(command);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, std::string("dtaview: ") + (from_input ? "standard input" : "TEST.DTA") +
                              ": is also standard output; not reading it while writing to it\n");

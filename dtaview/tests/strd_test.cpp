@@ -244,8 +244,9 @@ TEST(Strd, AHugeFileIsRefusedInBoundedMemory) {
   support::TempDirectory dir;
   fixture::write_bytes(dir.file("huge.dta"), {});
   std::filesystem::resize_file(dir.file("huge.dta"), std::uintmax_t{1} << 30);
-  const fixture::Outcome r =
-      fixture::run_line("ulimit -v 65536; " + fixture::dtaview_line({"--strd", "huge.dta"}), dir.path());
+  support::Command command = fixture::dtaview_command({"--strd", "huge.dta"}, dir.path());
+  command.addressSpaceLimit = 65536L * 1024; // as ulimit -v 65536
+  const fixture::Outcome r = fixture::run(command);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "dtaview: huge.dta: more than 100000 records: too many to certify\n");

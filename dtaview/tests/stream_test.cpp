@@ -18,13 +18,18 @@ namespace dtaview {
 namespace {
 
 namespace fs = std::filesystem;
-using fixture::dtaview_line;
-using fixture::quoted;
-using fixture::run_line;
+using fixture::run;
+
+// dtaview with `args` in `dir` under `limit` bytes of address space (none when 0).
+support::Command dtaview_in(const support::TempDirectory& dir, const std::vector<std::string>& args, long limit = 0) {
+  support::Command command = fixture::dtaview_command(args, dir.path());
+  command.addressSpaceLimit = limit;
+  return command;
+}
 
 // A few MiB of heap and the libraries: 64 MiB of address space is ample, and a whole
 // file or output held in memory would not fit.
-constexpr const char* Bounded = "ulimit -v 65536; ";
+constexpr long Bounded = 65536L * 1024;
 
 std::vector<Record> random_records(std::size_t n, std::uint64_t seed) {
   std::mt19937_64 engine(seed);
@@ -58,12 +63,13 @@ TEST(Streaming, AnEndlessInputStreamsInBoundedMemory) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
     support::TempDirectory dir;
-    const auto r = run_line("( " + std::string(Bounded) + dtaview_line(c.args) +
-                                "; echo $? >status ) | head -c 20000000 >out",
-                            dir.path());
+    support::Command command = dtaview_in(dir, c.args, Bounded);
+    command.output = support::Output::Pipe;
+    command.outputLimit = 20'000'000;  // the reader leaves, as `| head -c 20000000`
+    const auto r = run(command);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(fixture::read_text(dir.file("status")), std::to_string(128 + SIGPIPE) + "\n");
-    const std::string out = fixture::read_text(dir.file("out"));
+    EXPECT_EQ(r.status, 128 + SIGPIPE);
+    const std::string& out = r.out;
     EXPECT_EQ(out.size(), 20'000'000u);
     EXPECT_EQ(out.substr(0, c.starts.size()), c.starts);
     EXPECT_FALSE(fs::exists(dir.file("plot.svg")));
@@ -75,7 +81,7 @@ TEST(Streaming, AMillionRecordsInBoundedMemory) {
   support::TempDirectory dir;
   const std::vector<Record> records = random_records(1'000'000, 11);
   fixture::write_records(dir.file("data.dta"), records);
-  const auto r = run_line(Bounded + dtaview_line({"--svg", "plot.svg", "data.dta"}), dir.path());
+  const auto r = run(dtaview_in(dir, {"--svg", "plot.svg", "data.dta"}, Bounded));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, format_table(records));
   const std::string svg = fixture::read_text(dir.file("plot.svg"));
@@ -96,22 +102,22 @@ TEST(Streaming, AFaultFoundLateEndsTheOutputWhereItIs) {
   struct Case {
     const char* name;
     std::vector<unsigned char> bytes;
-    const char* line;  // the command, data.dta holding bytes
+    bool piped;  // data.dta's bytes arrive through a pipe, named /dev/stdin
     std::string out;
     std::string err;
   };
   std::vector<unsigned char> ragged = encode_records(good);
   ragged.insert(ragged.end(), {1, 2, 3, 4, 5});
   const Case cases[] = {
-      {"NaNInTheLastRecord", encode_records(bad_end), "", rows_of(std::span(good).first(19'999)),
+      {"NaNInTheLastRecord", encode_records(bad_end), false, rows_of(std::span(good).first(19'999)),
        "dtaview: data.dta: record 20000 (counting from 1): y is NaN\n"},
-      {"RaggedEndOfAPipe", ragged, "cat data.dta | ", rows_of(good),
+      {"RaggedEndOfAPipe", ragged, true, rows_of(good),
        "dtaview: /dev/stdin: size 320005 bytes is not a whole number of 16-byte records "
        "(20000 whole records and 5 bytes left over)\n"},
-      {"NaNInAShortFile", encode_records(short_bad), "", "",
+      {"NaNInAShortFile", encode_records(short_bad), false, "",
        "dtaview: data.dta: record 41 (counting from 1): y is NaN\n"},
       // A regular file's size is known at the start: judged before anything is printed.
-      {"RaggedRegularFile", ragged, "", "",
+      {"RaggedRegularFile", ragged, false, "",
        "dtaview: data.dta: size 320005 bytes is not a whole number of 16-byte records "
        "(20000 whole records and 5 bytes left over)\n"},
   };
@@ -119,8 +125,9 @@ TEST(Streaming, AFaultFoundLateEndsTheOutputWhereItIs) {
     SCOPED_TRACE(c.name);
     support::TempDirectory dir;
     fixture::write_bytes(dir.file("data.dta"), c.bytes);
-    const bool piped = *c.line != '\0';
-    const auto r = run_line(c.line + dtaview_line({"--svg", "plot.svg", piped ? "/dev/stdin" : "data.dta"}), dir.path());
+    support::Command command = dtaview_in(dir, {"--svg", "plot.svg", c.piped ? "/dev/stdin" : "data.dta"});
+    if (c.piped) command.inputBytes = fixture::read_text(dir.file("data.dta"));
+    const auto r = run(command);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
     EXPECT_TRUE(r.out == c.out) << r.out.size() << " bytes instead of " << c.out.size();
@@ -143,7 +150,7 @@ TEST(Streaming, RunningOutOfMemoryIsAOneLineError) {
       SCOPED_TRACE(std::to_string(limit) + " KiB" + (plot ? " with a plot" : ""));
       const std::vector<std::string> args = plot ? std::vector<std::string>{"--svg", "plot.svg", "data.dta"}
                                                  : std::vector<std::string>{"data.dta"};
-      const auto r = run_line("ulimit -v " + std::to_string(limit) + "; " + dtaview_line(args), dir.path());
+      const auto r = run(dtaview_in(dir, args, limit * 1024L));
       if (r.status == 127 && r.err.find("error while loading shared libraries") != std::string::npos) continue;
       if (r.status == 0) {
         ++finished;
@@ -164,13 +171,11 @@ TEST(Streaming, RunningOutOfMemoryIsAOneLineError) {
 }
 
 TEST(Streaming, AReadErrorIsAOneLineError) {
-  ASSERT_STRNE(fixture::Strace, "") << "strace" << fixture::MissingTool;
+  SUPPORT_REQUIRE_TOOL("strace", fixture::Strace);
   support::TempDirectory dir;
   fixture::write_records(dir.file("data.dta"), random_records(20'000, 6));
-  const auto r = run_line(fixture::traced("-o /dev/null -P " + quoted(dir.file("data.dta")) +
-                                          " -e inject=read:error=EIO:when=3") +
-                              dtaview_line({"--svg", "plot.svg", "data.dta"}),
-                          dir.path());
+  const auto r = run(fixture::traced({"-o", "/dev/null", "-P", dir.file("data.dta"), "-e", "inject=read:error=EIO:when=3"},
+                                     dtaview_in(dir, {"--svg", "plot.svg", "data.dta"})));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");  // two reads' rows are still held back
   EXPECT_EQ(r.err, "dtaview: data.dta: read error: Input/output error\n");

@@ -37,15 +37,14 @@ struct Image {
 // Renders svg with rsvg-convert and decodes the PNG. Fails the test if either step fails.
 void render(const std::string& svg, Image& image) {
   support::TempDirectory dir;
-  const std::string in = dir.file("plot.svg"), out = dir.file("plot.png"), log = dir.file("log");
+  const std::string in = dir.file("plot.svg"), out = dir.file("plot.png");
   fixture::write_bytes(in, std::vector<unsigned char>(svg.begin(), svg.end()));
-  const int status = fixture::shell(fixture::quoted(DTAVIEW_RSVG_CONVERT) + " -f png -o " +
-                                    fixture::quoted(out) + " " + fixture::quoted(in) + " 2>" +
-                                    fixture::quoted(log));
-  ASSERT_NE(status, 127) << DTAVIEW_RSVG_CONVERT
-                         << " not found: run scripts/install-test-tools.sh (Debian package "
-                            "librsvg2-bin) so the plot can be rendered";
-  ASSERT_EQ(status, 0) << "rsvg-convert rejected the SVG: " << fixture::read_text(log);
+  const fixture::Outcome r =
+      fixture::run(fixture::command_in(dir.path(), {DTAVIEW_RSVG_CONVERT, "-f", "png", "-o", out, in}));
+  ASSERT_NE(r.status, 127) << DTAVIEW_RSVG_CONVERT
+                           << " not found: run scripts/install-test-tools.sh (Debian package "
+                              "librsvg2-bin) so the plot can be rendered\n" << r.err;
+  ASSERT_EQ(r.status, 0) << "rsvg-convert rejected the SVG: " << r.err;
 
   png_image png{};
   png.version = PNG_IMAGE_VERSION;

@@ -24,27 +24,26 @@
 namespace dtaview {
 namespace {
 
-using fixture::run_line;
+using Options = std::vector<std::string>;
 
 struct Result {
   fixture::Outcome outcome;
   std::string plot; // plot.svg, when there is one
 };
 
-Result run_in(const support::TempDirectory& dir, const std::string& line) {
-  Result run{run_line(line, dir.path()), {}};
+Result run_in(const support::TempDirectory& dir, const support::Command& command) {
+  Result run{fixture::run(command), {}};
   if (std::filesystem::exists(dir.file("plot.svg"))) run.plot = fixture::read_text(dir.file("plot.svg"));
   return run;
 }
 
 // gendata's TEST.DTA at 12:34:56.78, in `dir`; its exit status.
 int run_gendata(const support::TempDirectory& dir) {
-  return fixture::shell("cd " + fixture::quoted(dir.path()) + " && GENDATA_CLOCK=12:34:56.78 " +
-                        fixture::quoted(GENDATA_BINARY) + " >/dev/null");
+  return fixture::run_gendata(dir.path(), "12:34:56.78").status;
 }
 
 TEST(SystemCalls, InterruptedReadsAndWritesAreMadeAgain) {
-  ASSERT_STRNE(fixture::Strace, "") << "strace" << fixture::MissingTool;
+  SUPPORT_REQUIRE_TOOL("strace", fixture::Strace);
   support::TempDirectory dir;
   ASSERT_EQ(run_gendata(dir), 0);
   // Past the 1 MiB held back, so the table streams in several writes.
@@ -55,14 +54,14 @@ TEST(SystemCalls, InterruptedReadsAndWritesAreMadeAgain) {
   // Every other write fails once (EINTR before anything is written): the plot's, standard
   // output's and standard error's alike. Reads only on the data file: the loader's own
   // reads are left alone.
-  const std::string writes = "-e trace=write -e inject=write:error=EINTR:when=1+2";
+  const Options writes = {"-e", "trace=write", "-e", "inject=write:error=EINTR:when=1+2"};
   const auto reads = [&](const char* name) {
-    return "-P " + fixture::quoted(dir.file(name)) + " -e inject=read:error=EINTR:when=1+2";
+    return Options{"-P", dir.file(name), "-e", "inject=read:error=EINTR:when=1+2"};
   };
   struct Case {
     const char* name;
     std::vector<std::string> args;
-    std::string trace;
+    Options trace;
   };
   const Case cases[] = {
       {"TableWrites", {"long.dta"}, writes},
@@ -76,9 +75,11 @@ TEST(SystemCalls, InterruptedReadsAndWritesAreMadeAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::remove(dir.file("plot.svg").c_str());
-    const Result plain = run_in(dir, fixture::dtaview_line(c.args));
+    const Result plain = run_in(dir, fixture::dtaview_command(c.args, dir.path()));
     std::remove(dir.file("plot.svg").c_str());
-    const Result traced = run_in(dir, fixture::traced("-o strace.log " + c.trace) + fixture::dtaview_line(c.args));
+    Options options = {"-o", "strace.log"};
+    options.insert(options.end(), c.trace.begin(), c.trace.end());
+    const Result traced = run_in(dir, fixture::traced(options, fixture::dtaview_command(c.args, dir.path())));
     EXPECT_EQ(traced.outcome.status, plain.outcome.status);
     EXPECT_EQ(traced.outcome.out, plain.outcome.out);
     EXPECT_EQ(traced.outcome.err, plain.outcome.err);
@@ -94,18 +95,19 @@ TEST(SystemCalls, InterruptedReadsAndWritesAreMadeAgain) {
 // the table's write fails as a write to a closed handle does, and the data file is not
 // refused as being standard output; no plot is left.
 TEST(SystemCalls, AClosedStandardOutputStaysClosedWithoutAPlaceholder) {
-  ASSERT_STRNE(fixture::Strace, "") << "strace" << fixture::MissingTool;
+  SUPPORT_REQUIRE_TOOL("strace", fixture::Strace);
   support::TempDirectory dir;
   fixture::write_records(dir.file("data.dta"), {{1, 2}, {3, 4}});
   ASSERT_EQ(run_gendata(dir), 0);
-  const std::string trace = "-o strace.log -P /dev/null -P " + fixture::quoted(dir.file("data.dta")) + " -P " +
-                            fixture::quoted(dir.file("TEST.DTA")) + " -e inject=openat:error=EMFILE";
+  const Options trace = {"-o", "strace.log", "-P", "/dev/null", "-P", dir.file("data.dta"),
+                         "-P", dir.file("TEST.DTA"), "-e", "inject=openat:error=EMFILE"};
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"data.dta"}, {"--csv", "data.dta"}, {"--svg", "plot.svg", "data.dta"},
         {"--seed", "TEST.DTA"}}) {
     SCOPED_TRACE(args.front());
-    const fixture::Outcome r =
-        run_line(fixture::traced(trace) + fixture::dtaview_line(args) + " >&-", dir.path());
+    support::Command command = fixture::traced(trace, fixture::dtaview_command(args, dir.path()));
+    command.output = support::Output::Closed;
+    const fixture::Outcome r = fixture::run(command);
     const std::string log = fixture::read_text(dir.file("strace.log"));
     ASSERT_NE(log.find("read(1, "), std::string::npos) << "the data file is not on handle 1:\n" << log;
     EXPECT_EQ(log.find("write(1, "), std::string::npos) << log;
@@ -121,13 +123,13 @@ TEST(SystemCalls, SeedReadsAFileThatArrivesInPieces) {
   support::TempDirectory dir;
   ASSERT_EQ(run_gendata(dir), 0);
   const std::string file = fixture::read_text(dir.file("TEST.DTA"));
-  const fixture::Outcome whole = run_line(fixture::dtaview_line({"--seed", "TEST.DTA"}), dir.path());
+  const fixture::Outcome whole = fixture::run(fixture::dtaview_command({"--seed", "TEST.DTA"}, dir.path()));
   ASSERT_EQ(whole.status, 0) << whole.err;
   ASSERT_EQ(mkfifo(dir.file("pieces").c_str(), 0600), 0);
   // A reader that has gone makes the second write fail (EPIPE), not end this process.
   const auto previous = std::signal(SIGPIPE, SIG_IGN);
   fixture::Outcome pieces{};
-  std::thread reader([&] { pieces = run_line(fixture::dtaview_line({"--seed", "pieces"}), dir.path()); });
+  std::thread reader([&] { pieces = fixture::run(fixture::dtaview_command({"--seed", "pieces"}, dir.path())); });
   const int fifo = ::open(dir.file("pieces").c_str(), O_WRONLY);  // once dtaview has opened it
   ASSERT_GE(fifo, 0);
   const std::size_t first = 300;

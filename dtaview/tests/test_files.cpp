@@ -1,5 +1,6 @@
 #include "tests/test_files.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,18 +32,6 @@ std::string read_text(const std::string& path) {
 
 double from_bits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
 
-std::string quoted(const std::string& path) {
-  std::string out = "'";
-  for (const char c : path) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
-
 namespace {
 
 std::vector<std::string> this_environment() {
@@ -50,50 +39,6 @@ std::vector<std::string> this_environment() {
   for (char** entry = environ; *entry != nullptr; ++entry) entries.push_back(*entry);
   return entries;
 }
-
-}  // namespace
-
-support::Command dtaview_command(const std::vector<std::string>& args) {
-  support::Command command;
-  command.argv = {DTAVIEW_BINARY};
-  command.argv.insert(command.argv.end(), args.begin(), args.end());
-  command.environment = this_environment();
-  command.directory = std::filesystem::current_path().string();
-  return command;
-}
-
-Outcome run_line(const std::string& line, const std::string& directory) {
-  // Standard output is a regular file. The line runs in a subshell whose standard error
-  // is the capture; the outer shell's
-  // own report of how the subshell ended (a signal's name) is not the line's output.
-  const support::TempDirectory capture;
-  support::Command command;
-  command.argv = {"/bin/sh", "-c", "( " + line + " ) 2>" + quoted(capture.file("err"))};
-  command.environment = this_environment();
-  command.directory = directory;
-  command.output = support::Output::File; // a regular file, as a shell's >
-  command.outputPath = capture.file("out");
-  const support::Outcome outcome = support::Run(command, {}, 300);
-  return {outcome.exited ? outcome.status : -1, outcome.output, read_text(capture.file("err"))};
-}
-
-int shell(const std::string& command) {
-  return run_line(command, std::filesystem::current_path().string()).status;
-}
-
-namespace {
-
-std::string command_line(const std::string& program, const std::vector<std::string>& args) {
-  std::string line = quoted(program);
-  for (const std::string& a : args) line.append(" ").append(quoted(a));
-  return line;
-}
-
-}  // namespace
-
-std::string dtaview_line(const std::vector<std::string>& args) { return command_line(DTAVIEW_BINARY, args); }
-
-namespace {
 
 // A build tree may sit in a private directory: nobody runs a copy in a public one.
 const std::string& public_binary() {
@@ -111,29 +56,81 @@ const std::string& public_binary() {
   return copy;
 }
 
-}  // namespace
-
-std::string as_nobody(const std::string& line) {
-  return quoted(DTAVIEW_SETPRIV) + " --reuid nobody --regid nogroup --clear-groups " + line;
+support::Command with_prefix(std::vector<std::string> prefix, support::Command command) {
+  prefix.insert(prefix.end(), command.argv.begin(), command.argv.end());
+  command.argv = std::move(prefix);
+  return command;
 }
 
-std::string nobody_dtaview_line(const std::vector<std::string>& args) {
-  return as_nobody(command_line(public_binary(), args));
+}  // namespace
+
+support::Command command_in(const std::string& directory, std::vector<std::string> argv) {
+  // A bare program name is looked up on PATH, as a shell would.
+  if (!argv.empty() && argv.front().find('/') == std::string::npos) {
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path != nullptr ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+      const std::string candidate = (folder.empty() ? "." : folder) + "/" + argv.front();
+      if (::access(candidate.c_str(), X_OK) == 0) {
+        argv.front() = candidate;
+        break;
+      }
+    }
+  }
+  support::Command command;
+  command.argv = std::move(argv);
+  command.environment = this_environment();
+  command.directory = directory.empty() ? std::filesystem::current_path().string() : directory;
+  return command;
+}
+
+support::Command dtaview_command(const std::vector<std::string>& args, const std::string& directory) {
+  std::vector<std::string> argv = {DTAVIEW_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return command_in(directory, std::move(argv));
+}
+
+support::Command as_nobody(support::Command command) {
+  return with_prefix({DTAVIEW_SETPRIV, "--reuid", "nobody", "--regid", "nogroup", "--clear-groups"}, std::move(command));
+}
+
+support::Command nobody_dtaview_command(const std::vector<std::string>& args, const std::string& directory) {
+  support::Command command = dtaview_command(args, directory);
+  command.argv.front() = public_binary();
+  return as_nobody(std::move(command));
 }
 
 bool is_root() { return ::geteuid() == 0; }
 
-std::string traced(const std::string& options) {
-  return "ASAN_OPTIONS=detect_leaks=0 " + quoted(Strace) + " -qq " + options + " ";
+support::Command traced(const std::vector<std::string>& options, support::Command command) {
+  std::vector<std::string> prefix = {DTAVIEW_STRACE, "-qq"};
+  prefix.insert(prefix.end(), options.begin(), options.end());
+  command.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+  return with_prefix(std::move(prefix), std::move(command));
 }
 
-std::string stopped_child(const std::string& condition) {
-  return "child=; i=0; until [ -n \"$child\" ] && " + condition +
-         " || [ $i -gt 1000 ]; do sleep 0.01; i=$((i+1)); child=$(pgrep -x dtaview -P $!); done; ";
+Outcome run(support::Command command, const std::function<void(pid_t)>& whileRunning, int timeoutSeconds) {
+  const support::TempDirectory capture;
+  if (command.output == support::Output::File && command.outputPath.empty()) command.outputPath = capture.file("out");
+  const support::Outcome outcome = support::Run(command, whileRunning, timeoutSeconds);
+  EXPECT_FALSE(outcome.timedOut) << command.argv.front() << " did not end within " << timeoutSeconds << " s";
+  return {outcome.exited ? outcome.status : 128 + outcome.signal, outcome.output, outcome.errors};
 }
 
-std::string continue_child() {
-  return "while kill -CONT $child 2>/dev/null; do sleep 0.002; done; wait $!; ";
+Outcome run_gendata(const std::string& directory, const std::string& reading) {
+  support::Command command = command_in(directory, {GENDATA_BINARY});
+  std::erase_if(command.environment, [](const std::string& e) { return e.starts_with("GENDATA_CLOCK="); });
+  command.environment.push_back("GENDATA_CLOCK=" + reading);
+  return run(command);
+}
+
+bool at_stop(pid_t tracer, const std::function<bool()>& reached, const std::function<void(pid_t)>& act) {
+  const pid_t child = support::TracedChild(tracer);
+  bool seen = false;
+  for (int i = 0; child != 0 && i < 5000 && !(seen = reached()) && kill(child, 0) == 0; ++i) usleep(2000);
+  if (seen) act(child);
+  if (child != 0) support::ContinueUntilEnded(child);
+  return seen;
 }
 
 std::vector<std::string> names_in(const std::string& directory) {

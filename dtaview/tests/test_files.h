@@ -1,14 +1,16 @@
-// Scratch files for tests (in a support::TempDirectory) and shell lines for the runs that
-// need a shell's redirections or pipelines.
+// Scratch files for tests (in a support::TempDirectory) and the commands that run the
+// real binary, under strace or as another user, through the suite's process runner.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "src/records.h"
 #include "tests/support/process_runner.h"
+#include "tests/support/required_tool.h"
 
 namespace dtaview::fixture {
 
@@ -19,57 +21,49 @@ std::string read_text(const std::string& path);
 // A double from its bit pattern, so fixtures can hold exact and non-finite values.
 double from_bits(std::uint64_t bits);
 
-// A path as one shell word.
-std::string quoted(const std::string& path);
-
-// Runs a shell command line in the current directory; the exit status, or -1 if it did
-// not exit normally.
-int shell(const std::string& command);
-
-// What a shell command line left: its exit status (128 + N where signal N ended the
-// command, as the shell reports it) and what it wrote to standard output and error.
+// What a run left: its exit status (128 + N where signal N ended it, as a shell reports
+// it) and what it wrote to standard output and error.
 struct Outcome {
   int status;
   std::string out, err;
 };
 
-// Runs `line` with /bin/sh in `directory` through the suite's process runner (this
-// process's environment, standard input from /dev/null, standard output and error
-// captured unless the line sends them elsewhere itself, killed after 300 s): for lines
-// that need a shell (redirections such as 1<>, pipelines, background jobs, ulimit).
-Outcome run_line(const std::string& line, const std::string& directory);
-
-// The real binary with its arguments, in this process's environment, for the runner.
-support::Command dtaview_command(const std::vector<std::string>& args);
-
-// The real binary with its arguments, as a shell command line.
-std::string dtaview_line(const std::vector<std::string>& args);
-
+// `argv` (argv[0] the program's path, or a name looked up on PATH) in `directory` (the
+// current one when empty), in this process's environment,
+// standard input from /dev/null, standard output a regular file read back afterwards.
+support::Command command_in(const std::string& directory, std::vector<std::string> argv);
+// The real binary with its arguments, in `directory` (the current one when not given).
+support::Command dtaview_command(const std::vector<std::string>& args, const std::string& directory = "");
 // The same as the unprivileged user nobody (group nogroup), from a copy of the binary
 // that any user may run; only root can become nobody.
-std::string nobody_dtaview_line(const std::vector<std::string>& args);
-// setpriv as nobody in front of any command line.
-std::string as_nobody(const std::string& line);
+support::Command nobody_dtaview_command(const std::vector<std::string>& args, const std::string& directory);
+// `command` run by setpriv as nobody.
+support::Command as_nobody(support::Command command);
 bool is_root();
 
 // Where the tools are; empty when the build found none.
 inline constexpr const char* Strace = DTAVIEW_STRACE;
 inline constexpr const char* Setpriv = DTAVIEW_SETPRIV;
-inline constexpr const char* MissingTool = " not found: run scripts/install-test-tools.sh";
 
-// strace with its options, quiet, in front of a command line. The leak checker of a
-// sanitized build needs ptrace itself, so it is off for a traced run.
-std::string traced(const std::string& options);
+// `command` under strace -qq with `options`. The leak checker of a sanitized build needs
+// ptrace itself, so it is off for a traced run.
+support::Command traced(const std::vector<std::string>& options, support::Command command);
 
-// Shell text for a command line started in the background (`LINE &`) under strace with
-// an injected SIGSTOP. stopped_child waits (polling, up to 10 s) until the shell test
-// `condition` holds, the sign that the traced program has reached its stop, and sets
-// `child` to strace's child that runs dtaview (strace forks others to probe the
-// kernel); continue_child then sends it SIGCONT until it has ended
-// (one SIGCONT could come while strace still holds the stop signal, which would then
-// stop the run for good) and waits for the background job, leaving its status in $?.
-std::string stopped_child(const std::string& condition);
-std::string continue_child();
+// Runs `command` through the suite's runner to its end (killed after `timeoutSeconds`);
+// `whileRunning` as for support::Run. A File output without a path goes to a capture
+// file of the runner's own.
+Outcome run(support::Command command, const std::function<void(pid_t)>& whileRunning = {},
+            int timeoutSeconds = 300);
+
+// gendata at the clock reading `reading` (GENDATA_CLOCK) in `directory`, where it leaves
+// its TEST.DTA.
+Outcome run_gendata(const std::string& directory, const std::string& reading);
+
+// For a run under strace with an injected SIGSTOP, as `whileRunning`: waits (up to 10 s)
+// until `reached` holds, the sign that the traced program has reached its stop, calls
+// `act` with the traced program's pid, then sends it SIGCONT until it has ended (see
+// support::ContinueUntilEnded). False when the state was never reached.
+bool at_stop(pid_t tracer, const std::function<bool()>& reached, const std::function<void(pid_t)>& act);
 
 // The names in a directory, sorted.
 std::vector<std::string> names_in(const std::string& directory);

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "gendata_process.h"
+#include "tests/support/process_runner.h"
 
 namespace {
 
@@ -180,7 +180,7 @@ TEST(LibraryCallerState, SignalDispositionsAndMaskAreLeftAsFound) {
 // The standard handles are files here: a byte written to any of them, or a change of
 // their offsets or modes, shows; the working directory must stay empty (no TEST.DTA).
 TEST(LibraryCallerState, NothingReachesTheStandardHandlesOrTheWorkingDirectory) {
-  const library_test::ScratchDirectory scratch;
+  const support::TempDirectory scratch;
   const std::string work = scratch.path() + "/work";
   std::filesystem::create_directory(work);
   int saved[3];
@@ -226,8 +226,8 @@ TEST(LibraryCallerState, NothingReachesTheStandardHandlesOrTheWorkingDirectory) 
     EXPECT_EQ(offsets[fd], 0) << "handle " << fd;
     EXPECT_EQ(flags_after[fd], flags_before[fd]) << "handle " << fd;
   }
-  EXPECT_EQ(library_test::read_file(scratch.path() + "/handle1"), "");
-  EXPECT_EQ(library_test::read_file(scratch.path() + "/handle2"), "");
+  EXPECT_EQ(support::ReadFile(scratch.path() + "/handle1"), "");
+  EXPECT_EQ(support::ReadFile(scratch.path() + "/handle2"), "");
   EXPECT_TRUE(std::filesystem::is_empty(work));
 }
 

@@ -12,22 +12,22 @@
 #include <string>
 #include <vector>
 
-#include "gendata_process.h"
+#include "tests/support/process_runner.h"
 
 namespace {
 
-// `dtaview --strd FILE` in a scratch directory: its standard output.
+// `dtaview --strd FILE` in a scratch directory: its standard output, or a note of how
+// it failed.
 std::string dtaview_strd(const std::string& file_bytes) {
-  const library_test::ScratchDirectory work;
-  const std::string path = work.path() + "/TEST.DTA";
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr || std::fwrite(file_bytes.data(), 1, file_bytes.size(), f) != file_bytes.size() ||
-      std::fclose(f) != 0) {
-    throw std::runtime_error("cannot write " + path);
-  }
-  const std::string command = "cd '" + work.path() + "' && '" DTAVIEW_BINARY "' --strd TEST.DTA > strd.txt";
-  if (std::system(command.c_str()) != 0) return "(dtaview --strd failed)";
-  return library_test::read_file(work.path() + "/strd.txt");
+  const support::TempDirectory work;
+  support::WriteFile(work.file("TEST.DTA"), file_bytes);
+  support::Command command;
+  command.argv = {DTAVIEW_BINARY, "--strd", "TEST.DTA"};
+  command.directory = work.path();
+  command.output = support::Output::Pipe;
+  const support::Outcome outcome = support::Run(command);
+  if (!outcome.exited || outcome.status != 0) return "(dtaview --strd failed: " + outcome.errors + ")";
+  return outcome.output;
 }
 
 // The number printed as the `from_end`-th word from the end of `line` (counting from 1).

@@ -26,7 +26,7 @@ const char* const Readings[] = {
 TEST(LibraryBytes, ReportAndFileAreWhatGendataWritesAtEachReading) {
   for (const char* reading : Readings) {
     const library_test::ProgramRun program = run_gendata(reading);
-    ASSERT_EQ(program.status, 0) << reading;
+    ASSERT_EQ(program.status, 0) << reading << "\n" << program.errors;
     const gendata::DataSet set = gendata::dataset(reading);
     EXPECT_EQ(set.report, program.report) << reading;
     EXPECT_EQ(set.file, program.file) << reading;

@@ -23,8 +23,7 @@ struct SymbolRange {
 // Defined symbols of the probe as nm reports them: value and size.
 std::map<std::string, SymbolRange> ProbeSymbols() {
   std::map<std::string, SymbolRange> symbols;
-  const std::string command = std::string(NmPath()) + " -S --defined-only " + FaultProbePath();
-  for (const std::string& line : CommandLines(command)) {
+  for (const std::string& line : CommandLines({NmPath(), "-S", "--defined-only", FaultProbePath()})) {
     std::istringstream fields(line);
     std::string value, second, third, fourth;
     fields >> value >> second >> third >> fourth;

@@ -41,7 +41,7 @@ struct CreateRefusal {
 class CreateRefusedByInjection : public ::testing::TestWithParam<CreateRefusal> {};
 
 TEST_P(CreateRefusedByInjection, ReportThenMessageAndNoFile) {
-  if (!HaveStrace()) return;
+  SUPPORT_REQUIRE_TOOL("strace", StracePath);
   const Sandbox sandbox;
   Invocation invocation;
   invocation.traceOptions = Concat(sandbox.DataFileFilter(),
@@ -75,10 +75,9 @@ TEST(CreateRefused, WhenTestDtaIsADirectory) {
   EXPECT_TRUE(S_ISDIR(status.st_mode));
 }
 
-bool HaveSetpriv() { return SetprivPath[0] != '\0' && access(SetprivPath, X_OK) == 0; }
 
 TEST(CreateRefused, ForAnUnprivilegedUserInAReadOnlyDirectory) {
-  if (!HaveSetpriv()) GTEST_SKIP() << "setpriv is not installed";
+  SUPPORT_REQUIRE_TOOL("setpriv", SetprivPath);
   const Sandbox sandbox;
   ASSERT_EQ(chmod(sandbox.directory().c_str(), 0555), 0);
   Invocation invocation;
@@ -91,7 +90,7 @@ TEST(CreateRefused, ForAnUnprivilegedUserInAReadOnlyDirectory) {
 }
 
 TEST(CreateRefused, ForAnUnprivilegedUserOnAReadOnlyFile) {
-  if (!HaveSetpriv()) GTEST_SKIP() << "setpriv is not installed";
+  SUPPORT_REQUIRE_TOOL("setpriv", SetprivPath);
   const Sandbox sandbox;
   // The directory would let anyone replace the file; only the file's own mode refuses.
   ASSERT_EQ(chmod(sandbox.directory().c_str(), 0777), 0);
@@ -170,7 +169,7 @@ TEST_P(NoHandleAboveTheStandardOnes, TheCreateFailsAndKeepsTheEarlierFile) {
   if (c.descriptorLimit > 0 && ADDRESS_SANITIZED) {
     GTEST_SKIP() << "the address sanitizer cannot start at a descriptor limit of 3 with standard input closed";
   }
-  if (c.inject != nullptr && !HaveStrace()) return;
+  if (c.inject != nullptr) SUPPORT_REQUIRE_TOOL("strace", StracePath);
   const Sandbox sandbox;
   const std::string earlier = "earlier contents\n";
   WriteFile(sandbox.dataFilePath(), earlier);
@@ -210,7 +209,7 @@ std::string Name(const RecordFailure& failure) {
 class RecordWriteFails : public ::testing::TestWithParam<RecordFailure> {};
 
 TEST_P(RecordWriteFails, EarlierRecordsStayAndTheRunEndsAtTheRecordCheck) {
-  if (!HaveStrace()) return;
+  SUPPORT_REQUIRE_TOOL("strace", StracePath);
   const RecordFailure& failure = GetParam();
   const Sandbox sandbox;
   Invocation invocation;
@@ -248,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, RecordWriteFails, ::testing::ValuesIn(RecordF
 // ---- Close fails ---------------------------------------------------------------------------
 
 TEST(CloseFails, AllRecordsAreInTheFileAndTheRunEndsAtTheCloseCheck) {
-  if (!HaveStrace()) return;
+  SUPPORT_REQUIRE_TOOL("strace", StracePath);
   const Sandbox sandbox;
   Invocation invocation;
   invocation.traceOptions = Concat(sandbox.DataFileFilter(), {"-e", "inject=close:error=EIO"});
@@ -273,7 +272,7 @@ class InterruptedCall : public ::testing::TestWithParam<Interruption> {};
 // An interrupted create or write is made again. An interrupted close has released the
 // handle all the same: it counts as done and is not made again.
 TEST_P(InterruptedCall, IsMadeAgainUnlessACloseAndTheRunEndsNormally) {
-  if (!HaveStrace()) return;
+  SUPPORT_REQUIRE_TOOL("strace", StracePath);
   const Sandbox sandbox;
   Invocation invocation;
   invocation.traceOptions = Concat(sandbox.DataFileFilter(), {"-e", GetParam().inject});

@@ -20,7 +20,6 @@ namespace {
 constexpr uint16_t DataFileGroup = 0x0002;
 constexpr uint16_t CreateSite = 0x0001;
 
-bool HaveSetpriv() { return SetprivPath[0] != '\0' && access(SetprivPath, X_OK) == 0; }
 
 uid_t UserId(const char* name) {
   const passwd* entry = getpwnam(name);
@@ -80,7 +79,7 @@ class DataFileIsALink : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(DataFileIsALink, IsFollowedOnlyWhereTheLinkRuleAllows) {
   const LinkCase& c = GetParam();
-  if (c.runner != User::Root && !HaveSetpriv()) GTEST_SKIP() << "setpriv is not installed";
+  if (c.runner != User::Root) SUPPORT_REQUIRE_TOOL("setpriv", SetprivPath);
   const Sandbox sandbox;
   const Target target(c.targetExists);
   ASSERT_EQ(chown(sandbox.directory().c_str(), IdOf(c.directoryOwner), static_cast<gid_t>(-1)), 0);
@@ -131,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
 // between must not be followed all the same: the open never follows a link it was not
 // allowed, and the name is looked at again.
 TEST(DataFileLink, PlantedBetweenTheLookAndTheOpenIsRefused) {
-  if (!HaveStrace()) return;
+  SUPPORT_REQUIRE_TOOL("strace", StracePath);
   const Sandbox sandbox;
   const Target target(true);
   ASSERT_EQ(chmod(sandbox.directory().c_str(), 01777), 0);

@@ -7,7 +7,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -40,36 +39,26 @@ std::string Reading(int index) {
 }
 
 struct Started {
-  pid_t pid;
   std::string reading;
   std::string outputPath;
+  Process process;
 };
 
 // Starts one gendata per reading in `directory`, each with standard output to its own
-// file; all of them block on the pipe `gate` until its write end is closed, so they
-// start together.
+// file; all of them are held before exec on the pipe whose read end is `gate` until its
+// write end is closed, so they start together.
 std::vector<Started> StartHeldRuns(const std::string& directory, const std::string& outputs,
-                                   const std::vector<std::string>& readings, const int (&gate)[2]) {
+                                   const std::vector<std::string>& readings, int gate) {
   std::vector<Started> runs;
+  runs.reserve(readings.size());
   for (const std::string& reading : readings) {
-    Started run{-1, reading, outputs + "/stdout." + reading};
-    const std::string clock = "GENDATA_CLOCK=" + reading;
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int out = open(run.outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (out < 0 || dup2(out, 1) < 0 || chdir(directory.c_str()) != 0) _exit(127);
-      close(gate[1]);
-      char byte;
-      while (read(gate[0], &byte, 1) > 0) {
-      }
-      char* const argv[] = {const_cast<char*>(GendataPath), nullptr};
-      char* const envp[] = {const_cast<char*>(clock.c_str()), nullptr};
-      execve(GendataPath, argv, envp);
-      _exit(127);
-    }
-    run.pid = pid;
-    if (pid < 0) ADD_FAILURE() << "fork failed";
-    runs.push_back(run);
+    Command command;
+    command.argv = {GendataPath};
+    command.environment = {"GENDATA_CLOCK=" + reading};
+    command.directory = directory;
+    command.outputPath = outputs + "/stdout." + reading;
+    command.holdUntilClosed = gate;
+    runs.push_back(Started{reading, command.outputPath, Process(command, 300)});
   }
   return runs;
 }
@@ -92,18 +81,19 @@ TEST(ConcurrentRuns, EveryRoundLeavesOneRunsWholeFile) {
     SCOPED_TRACE("round " + std::to_string(round + 1));
     int gate[2];
     ASSERT_EQ(pipe2(gate, O_CLOEXEC), 0);
-    const std::vector<Started> runs = StartHeldRuns(sandbox.directory(), outputs.path(), readings, gate);
+    std::vector<Started> runs = StartHeldRuns(sandbox.directory(), outputs.path(), readings, gate[0]);
     close(gate[0]);
     close(gate[1]);
 
     int failures = 0;
-    for (const Started& run : runs) {
-      int status = 0;
-      const bool waited = run.pid > 0 && waitpid(run.pid, &status, 0) == run.pid;
+    for (Started& run : runs) {
+      const Outcome outcome = run.process.Wait();
       // A run that waited for the lock ends as any other, its report unchanged.
-      if (!waited || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-          ReadFile(run.outputPath) != expected.at(run.reading).report) {
-        if (++failures <= 3) ADD_FAILURE() << "the run at " << run.reading << " ended with wait status " << status;
+      if (!outcome.exited || outcome.status != 0 || outcome.output != expected.at(run.reading).report) {
+        if (++failures <= 3) {
+          ADD_FAILURE() << "the run at " << run.reading << " ended with status " << outcome.status << ", signal "
+                        << outcome.signal << (outcome.timedOut ? " (timed out)" : "") << "\n" << outcome.errors;
+        }
       }
     }
     EXPECT_EQ(failures, 0);

@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Readers, DataFileIsAFifo,
 // taking its own records. strace breaks the run at that second open: a run that took
 // the FIFO at the first never makes it and ends otherwise.
 TEST(DataFileFifo, PlantedBetweenTheLookAndTheOpenIsStillWaitedOn) {
-  if (!HaveStrace()) return;
+  SUPPORT_REQUIRE_TOOL("strace", StracePath);
   const Sandbox sandbox;
   Invocation invocation;
   invocation.traceOptions = sandbox.StopAfterTheLook();
@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Umasks, CreatedMode,
 // Started with standard input closed, the create would get handle 0; the records must
 // still reach the file (through a handle above the standard ones) and the run succeed.
 TEST(DataFile, NeverTakesAStandardHandle) {
-  if (!HaveStrace()) return;
+  SUPPORT_REQUIRE_TOOL("strace", StracePath);
   const Sandbox sandbox;
   Invocation invocation;
   invocation.closeInput = true;

@@ -64,7 +64,7 @@ struct MidRunCase {
 class SignalDuringTheRecords : public ::testing::TestWithParam<MidRunCase> {};
 
 TEST_P(SignalDuringTheRecords, EndsAfterTheHeldReportWithWholeRecords) {
-  if (!HaveStrace()) return;
+  SUPPORT_REQUIRE_TOOL("strace", StracePath);
   const MidRunCase& c = GetParam();
   bool sent = false;
   const RunResult run = RunWithSignalAfterStoppedRecord(c.signal, c.ignoredAtStart, &sent);
@@ -128,7 +128,7 @@ int ThreadKill(pid_t pid, int signal) { return static_cast<int>(syscall(SYS_tgki
 class SentArithmeticSignal : public ::testing::TestWithParam<SenderCase> {};
 
 TEST_P(SentArithmeticSignal, EndsTheRunAsATerminationRequest) {
-  if (!HaveStrace()) return;
+  SUPPORT_REQUIRE_TOOL("strace", StracePath);
   RunResult run;
   if (GetParam().sender == Sender::Kernel) {
     const Sandbox sandbox;
@@ -171,7 +171,7 @@ struct DeviceBreakCase {
 class BreakInDeviceMode : public ::testing::TestWithParam<DeviceBreakCase> {};
 
 TEST_P(BreakInDeviceMode, WritesTheHeldLineOutFirst) {
-  if (!HaveStrace()) return;
+  SUPPORT_REQUIRE_TOOL("strace", StracePath);
   const DeviceBreakCase& c = GetParam();
   const Sandbox sandbox;
   Invocation invocation;
@@ -287,7 +287,7 @@ std::vector<int> RestoringCalls(const std::string& trace) {
 }
 
 TEST_P(SignalWhileTheHandlersGoBack, ChangesNothing) {
-  if (!HaveStrace()) return;
+  SUPPORT_REQUIRE_TOOL("strace", StracePath);
   const LastCallsCase& c = GetParam();
   const std::string expectedOutput =
       ReferenceRun().process.output + (c.refusedCreate ? RuntimeErrorMessage(5, 0x0002, 0x0001) : "");
@@ -337,7 +337,7 @@ struct MessageBreakCase {
 class BreakDuringTheMessage : public ::testing::TestWithParam<MessageBreakCase> {};
 
 TEST_P(BreakDuringTheMessage, OneChangesNothingASecondEndsTheProcess) {
-  if (!HaveStrace()) return;
+  SUPPORT_REQUIRE_TOOL("strace", StracePath);
   const MessageBreakCase& c = GetParam();
   const Sandbox sandbox;
   Invocation invocation;

@@ -30,7 +30,7 @@ struct WaitCase {
 class FailedWaitForRoom : public ::testing::TestWithParam<WaitCase> {};
 
 TEST_P(FailedWaitForRoom, EndsTheWaitAsItsCallEnded) {
-  if (!HaveStrace()) return;
+  SUPPORT_REQUIRE_TOOL("strace", StracePath);
   const WaitCase& c = GetParam();
   const Sandbox sandbox;
   Invocation invocation;

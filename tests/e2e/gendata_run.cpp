@@ -153,10 +153,4 @@ std::vector<TracedCall> ParseTrace(const std::string& log) {
   return calls;
 }
 
-bool HaveStrace() {
-  if (StracePath[0] != '\0') return true;
-  ADD_FAILURE() << "strace was not found when the build was configured; install it";
-  return false;
-}
-
 } // namespace e2e

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/required_tool.h"
 #include "tests/support/sandbox.h"
 
 namespace e2e {
@@ -103,7 +104,5 @@ struct TracedCall {
 };
 std::vector<TracedCall> ParseTrace(const std::string& log);
 
-// Fails the current test with `what` when strace was not found at configure time.
-bool HaveStrace();
 
 } // namespace e2e

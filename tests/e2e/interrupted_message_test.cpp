@@ -21,7 +21,7 @@ struct Interruption {
 class InterruptedMessageByte : public ::testing::TestWithParam<Interruption> {};
 
 TEST_P(InterruptedMessageByte, IsWrittenAgain) {
-  if (!HaveStrace()) return;
+  SUPPORT_REQUIRE_TOOL("strace", StracePath);
   const Sandbox sandbox;
   Invocation invocation;
   invocation.traceOptions = sandbox.DataFileFilter();

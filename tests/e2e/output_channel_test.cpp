@@ -26,7 +26,7 @@ std::vector<TracedCall> DataFileOpens(const std::vector<TracedCall>& calls) {
 class HeldOutput : public ::testing::TestWithParam<Output> {};
 
 TEST_P(HeldOutput, ReportIsWrittenInOneCallAfterTheRecords) {
-  if (!HaveStrace()) return;
+  SUPPORT_REQUIRE_TOOL("strace", StracePath);
   const Sandbox sandbox;
   Invocation invocation;
   invocation.output = GetParam();
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(FileAndPipe, HeldOutput, ::testing::Values(Output::File
                          [](const auto& info) { return info.param == Output::File ? "File" : "Pipe"; });
 
 TEST(TerminalOutput, EachLineIsWrittenAsItEndsBeforeTheFileIsCreated) {
-  if (!HaveStrace()) return;
+  SUPPORT_REQUIRE_TOOL("strace", StracePath);
   const Sandbox sandbox;
   Invocation invocation;
   invocation.output = Output::Terminal;
@@ -88,7 +88,7 @@ TEST(TerminalOutput, EachLineIsWrittenAsItEndsBeforeTheFileIsCreated) {
 }
 
 TEST(TerminalOutput, ShortWriteIsNotAnError) {
-  if (!HaveStrace()) return;
+  SUPPORT_REQUIRE_TOOL("strace", StracePath);
   const Sandbox sandbox;
   Invocation invocation;
   invocation.output = Output::Terminal;

@@ -49,7 +49,7 @@ struct LineFailure {
 class ReportLineFails : public ::testing::TestWithParam<LineFailure> {};
 
 TEST_P(ReportLineFails, TheRunEndsAtThatLinesCheckAfterTheLinesBefore) {
-  if (!HaveStrace()) return;
+  SUPPORT_REQUIRE_TOOL("strace", StracePath);
   const LineFailure& c = GetParam();
   const Sandbox sandbox;
   Invocation invocation;

@@ -79,7 +79,7 @@ struct SecondSignal {
 class SecondSignalWhileEnding : public ::testing::TestWithParam<SecondSignal> {};
 
 TEST_P(SecondSignalWhileEnding, TheFirstRequestDecides) {
-  if (!HaveStrace()) return;
+  SUPPORT_REQUIRE_TOOL("strace", StracePath);
   const SecondSignal& c = GetParam();
   const Sandbox sandbox;
   Invocation invocation;

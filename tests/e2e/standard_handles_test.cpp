@@ -55,7 +55,7 @@ class StandardOutputFault : public ::testing::TestWithParam<HandleCase> {};
 
 TEST_P(StandardOutputFault, EndsWithTheFailureStatus) {
   const HandleCase& c = GetParam();
-  if (!HaveStrace()) return;
+  SUPPORT_REQUIRE_TOOL("strace", StracePath);
   const Sandbox sandbox;
   Invocation invocation;
   invocation.output = c.output;

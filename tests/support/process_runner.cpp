@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -23,6 +24,7 @@
 #include <iterator>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace support {
 
@@ -36,8 +38,9 @@ using Clock = std::chrono::steady_clock;
   _exit(127);
 }
 
-// Reads `fd` until end of file, a terminal's EIO, or the deadline.
-std::string Drain(int fd, Clock::time_point deadline) {
+// Reads `fd` until end of file, a terminal's EIO, the deadline, or `limit` bytes when
+// that is above 0 (the bytes past it dropped).
+std::string Drain(int fd, Clock::time_point deadline, size_t limit = 0) {
   std::string bytes;
   char chunk[4096];
   for (;;) {
@@ -51,6 +54,10 @@ std::string Drain(int fd, Clock::time_point deadline) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break; // 0: end of file; EIO: the terminal's last writer has gone
     bytes.append(chunk, static_cast<size_t>(n));
+    if (limit > 0 && bytes.size() >= limit) {
+      bytes.resize(limit);
+      break;
+    }
   }
   return bytes;
 }
@@ -67,22 +74,58 @@ std::string Substitute(const std::string& arg, const std::string& outputPath) {
 
 } // namespace
 
-Outcome Run(const Command& command, const std::function<void(pid_t)>& whileRunning,
-            int timeoutSeconds) {
-  Outcome outcome;
+namespace {
 
+// Writes `bytes` into the pipe end `fd` and closes it. A reader that leaves early ends
+// the feed (EPIPE); SIGPIPE is blocked in this thread alone, and a pending one goes with it.
+void Feed(int fd, std::string bytes) {
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
+}
+
+} // namespace
+
+Process::Process(const Command& command, int timeoutSeconds)
+    : output_(command.output), outputPath_(command.outputPath), outputLimit_(command.outputLimit),
+      deadline_(Clock::now() + std::chrono::seconds(timeoutSeconds)) {
+  Outcome& outcome = outcome_;
   // Everything the child needs is opened here, close-on-exec; the child moves it onto
   // handles 0-2, where close-on-exec does not apply.
-  FILE* errorCapture = std::tmpfile();
-  if (errorCapture == nullptr) {
+  errorCapture_ = std::tmpfile();
+  if (errorCapture_ == nullptr) {
     ADD_FAILURE() << "tmpfile: " << std::strerror(errno);
-    return outcome;
+    collected_ = true;
+    return;
   }
-  const int errorFd = fileno(errorCapture);
-  const int inputFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int errorFd = fileno(errorCapture_);
+  int inputFd = -1;
+  int feedFd = -1; // the runner's end of an input pipe
+  if (command.inputBytes) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) == 0) {
+      inputFd = ends[0];
+      feedFd = ends[1];
+    }
+  } else {
+    inputFd = open(command.inputPath.empty() ? "/dev/null" : command.inputPath.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  if (inputFd < 0) {
+    ADD_FAILURE() << "cannot prepare standard input: " << std::strerror(errno);
+    collected_ = true;
+    return;
+  }
   int outputFd = -1;   // becomes the child's handle 1
-  int readerFd = -1;   // the parent's end of a pipe or terminal
-  std::string outputPath = command.outputPath;
+  int& readerFd = readerFd_; // the parent's end of a pipe or terminal
+  std::string& outputPath = outputPath_;
 
   switch (command.output) {
   case Output::File:
@@ -139,7 +182,10 @@ Outcome Run(const Command& command, const std::function<void(pid_t)>& whileRunni
   }
   if (command.output != Output::Closed && outputFd < 0) {
     ADD_FAILURE() << "cannot prepare standard output: " << std::strerror(errno);
-    return outcome;
+    close(inputFd);
+    if (feedFd >= 0) close(feedFd);
+    collected_ = true;
+    return;
   }
 
   std::vector<std::string> args;
@@ -155,7 +201,11 @@ Outcome Run(const Command& command, const std::function<void(pid_t)>& whileRunni
   const pid_t pid = fork();
   if (pid < 0) {
     ADD_FAILURE() << "fork: " << std::strerror(errno);
-    return outcome;
+    close(inputFd);
+    if (feedFd >= 0) close(feedFd);
+    if (outputFd >= 0) close(outputFd);
+    collected_ = true;
+    return;
   }
   if (pid == 0) {
     if (command.output == Output::Terminal) {
@@ -172,6 +222,16 @@ Outcome Run(const Command& command, const std::function<void(pid_t)>& whileRunni
       ChildFail("dup2 stdout");
     }
     if (command.closeInput) close(0);
+    const int gate = command.holdUntilClosed;
+    if (gate >= 3) {
+      // Every other descriptor goes first, this child's copy of the write end with them.
+      if (gate > 3) close_range(3, static_cast<unsigned>(gate - 1), 0);
+      close_range(static_cast<unsigned>(gate + 1), ~0U, 0);
+      char byte;
+      ssize_t n;
+      while ((n = read(gate, &byte, 1)) > 0 || (n < 0 && errno == EINTR)) {
+      }
+    }
     close_range(3, ~0U, 0);
     if (chdir(command.directory.c_str()) < 0) ChildFail("chdir");
     umask(command.umask);
@@ -185,6 +245,11 @@ Outcome Run(const Command& command, const std::function<void(pid_t)>& whileRunni
       const rlimit limit{static_cast<rlim_t>(command.descriptorLimit), static_cast<rlim_t>(command.descriptorLimit)};
       if (setrlimit(RLIMIT_NOFILE, &limit) < 0) ChildFail("setrlimit");
     }
+    for (const auto& [resource, bytes] : {std::pair{RLIMIT_AS, command.addressSpaceLimit},
+                                         std::pair{RLIMIT_FSIZE, command.fileSizeLimit}}) {
+      const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+      if (bytes > 0 && setrlimit(resource, &limit) < 0) ChildFail("setrlimit");
+    }
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -192,18 +257,47 @@ Outcome Run(const Command& command, const std::function<void(pid_t)>& whileRunni
     ChildFail("execve");
   }
 
+  pid_ = pid;
   if (outputFd >= 0) close(outputFd);
   close(inputFd);
+  if (feedFd >= 0) feeder_ = std::thread(Feed, feedFd, *command.inputBytes);
+}
 
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
-  if (whileRunning) whileRunning(pid);
-  if (command.output == Output::FullPipeReaderLeaves && readerFd >= 0) {
-    close(readerFd);
-    readerFd = -1;
+Process::Process(Process&& other) noexcept
+    : output_(other.output_), outputPath_(std::move(other.outputPath_)), outputLimit_(other.outputLimit_),
+      deadline_(other.deadline_),
+      pid_(other.pid_), readerFd_(other.readerFd_), errorCapture_(other.errorCapture_),
+      feeder_(std::move(other.feeder_)), outcome_(std::move(other.outcome_)), collected_(other.collected_) {
+  other.pid_ = 0;
+  other.readerFd_ = -1;
+  other.errorCapture_ = nullptr;
+  other.collected_ = true;
+}
+
+Process::~Process() {
+  if (!collected_ && pid_ > 0) {
+    kill(-pid_, SIGKILL);
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
   }
-  if (readerFd >= 0) {
-    outcome.output = Drain(readerFd, deadline);
-    close(readerFd);
+  if (feeder_.joinable()) feeder_.join();
+  if (readerFd_ >= 0) close(readerFd_);
+  if (errorCapture_ != nullptr) std::fclose(errorCapture_);
+}
+
+Outcome Process::Wait() {
+  if (collected_) return outcome_;
+  collected_ = true;
+  Outcome& outcome = outcome_;
+  const pid_t pid = pid_;
+  if (output_ == Output::FullPipeReaderLeaves && readerFd_ >= 0) {
+    close(readerFd_);
+    readerFd_ = -1;
+  }
+  if (readerFd_ >= 0) {
+    outcome.output = Drain(readerFd_, deadline_, output_ == Output::Pipe ? outputLimit_ : 0);
+    close(readerFd_);
+    readerFd_ = -1;
   }
 
   int wstatus = 0;
@@ -214,7 +308,7 @@ Outcome Run(const Command& command, const std::function<void(pid_t)>& whileRunni
       ADD_FAILURE() << "waitpid: " << std::strerror(errno);
       break;
     }
-    if (Clock::now() >= deadline) {
+    if (Clock::now() >= deadline_) {
       outcome.timedOut = true;
       kill(-pid, SIGKILL);
       kill(pid, SIGKILL);
@@ -229,14 +323,24 @@ Outcome Run(const Command& command, const std::function<void(pid_t)>& whileRunni
   } else if (WIFSIGNALED(wstatus)) {
     outcome.signal = WTERMSIG(wstatus);
   }
+  // A child that left its input unread has ended: the feed stops at EPIPE.
+  if (feeder_.joinable()) feeder_.join();
 
-  if (command.output == Output::File) outcome.output = ReadFile(command.outputPath);
-  std::rewind(errorCapture);
+  if (output_ == Output::File) outcome.output = ReadFile(outputPath_);
+  std::rewind(errorCapture_);
   std::ostringstream errors;
-  for (int c; (c = std::fgetc(errorCapture)) != EOF;) errors.put(static_cast<char>(c));
+  for (int c; (c = std::fgetc(errorCapture_)) != EOF;) errors.put(static_cast<char>(c));
   outcome.errors = errors.str();
-  std::fclose(errorCapture);
+  std::fclose(errorCapture_);
+  errorCapture_ = nullptr;
   return outcome;
+}
+
+Outcome Run(const Command& command, const std::function<void(pid_t)>& whileRunning, int timeoutSeconds) {
+  Process process(command, timeoutSeconds);
+  if (process.pid() == 0) return process.Wait();
+  if (whileRunning) whileRunning(process.pid());
+  return process.Wait();
 }
 
 std::vector<pid_t> ChildrenOf(pid_t pid) {
@@ -404,14 +508,18 @@ TempDirectory::~TempDirectory() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::vector<std::string> CommandLines(const std::string& command) {
+std::vector<std::string> CommandLines(const std::vector<std::string>& argv, const std::string& directory) {
   Command run;
-  run.argv = {"/bin/sh", "-c", command};
+  run.argv = argv;
   for (char** entry = environ; *entry != nullptr; ++entry) run.environment.push_back(*entry);
-  run.directory = std::filesystem::current_path().string();
+  run.directory = directory.empty() ? std::filesystem::current_path().string() : directory;
   run.output = Output::Pipe;
   const Outcome outcome = Run(run, {}, 120);
-  if (!outcome.exited || outcome.status != 0) ADD_FAILURE() << command << " failed\n" << outcome.errors;
+  if (!outcome.exited || outcome.status != 0) {
+    std::string command;
+    for (const std::string& arg : argv) command += (command.empty() ? "" : " ") + arg;
+    ADD_FAILURE() << command << " failed\n" << outcome.errors;
+  }
   std::vector<std::string> lines;
   std::istringstream in(outcome.output);
   for (std::string text; std::getline(in, text);) {

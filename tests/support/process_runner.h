@@ -5,8 +5,12 @@
 #include <fcntl.h>
 #include <sys/types.h>
 
+#include <chrono>
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace support {
@@ -36,7 +40,18 @@ struct Command {
   Output output = Output::File;
   std::string outputPath;               // Output::File: opened by the runner with outputFlags
   int outputFlags = O_WRONLY | O_CREAT | O_TRUNC; // as a shell's >; >> and 1<> differ
+  size_t outputLimit = 0;               // Pipe: when above 0, the reader leaves (closes its
+                                        // end) once it has this many bytes, as `| head -c N`
   bool closeInput = false;              // close handle 0 before exec
+  // Standard input (handle 0): /dev/null unless one of these is given.
+  std::string inputPath;                // a file opened for reading, as a shell's <
+  std::optional<std::string> inputBytes; // a pipe the runner writes these bytes into and
+                                        // then closes, as `printf ... | program` would
+  // Held before exec until every write end of this pipe's read end is closed (several
+  // runs released at one moment); -1: started at once.
+  int holdUntilClosed = -1;
+  long addressSpaceLimit = 0;           // RLIMIT_AS in bytes when above 0 (a shell's ulimit -v)
+  long fileSizeLimit = 0;               // RLIMIT_FSIZE in bytes when above 0 (a shell's ulimit -f)
   std::vector<int> ignoredSignals;      // ignored at start (a background job: SIGINT; nohup: SIGHUP)
   int descriptorLimit = 0;              // RLIMIT_NOFILE when above 0
   mode_t umask = 022;
@@ -52,15 +67,47 @@ struct Outcome {
   bool timedOut = false;
 };
 
+// A child started from a Command and not yet collected: several may run at once.
+// Wait() collects it (reading a pipe or terminal output to its end first, so runs with
+// such outputs are collected one after another only when none can fill its pipe while
+// an earlier one is waited for); a Process never waited for is killed and reaped.
+class Process {
+ public:
+  // Starts `command`; killed once `timeoutSeconds` have passed from here. pid() is 0
+  // (and the current test has failed) when it could not be started.
+  explicit Process(const Command& command, int timeoutSeconds = 30);
+  ~Process();
+  Process(Process&& other) noexcept;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  Process& operator=(Process&&) = delete;
+
+  pid_t pid() const { return pid_; }
+  Outcome Wait();
+
+ private:
+  Output output_ = Output::File;
+  std::string outputPath_;
+  size_t outputLimit_ = 0;
+  std::chrono::steady_clock::time_point deadline_;
+  pid_t pid_ = 0;
+  int readerFd_ = -1;
+  std::FILE* errorCapture_ = nullptr;
+  std::thread feeder_; // writes Command::inputBytes
+  Outcome outcome_;
+  bool collected_ = false;
+};
+
 // Runs `command` to its end (killed after `timeoutSeconds`). `whileRunning`, when given,
 // is called with the child's pid as soon as it has started.
 Outcome Run(const Command& command, const std::function<void(pid_t)>& whileRunning = {},
             int timeoutSeconds = 30);
 
-// The lines a shell command line prints on standard output (run with /bin/sh in this
-// process's environment and directory, through Run); a failure of the current test when
-// it fails. For tools the tests read (nm, objdump, scripts), not for the programs.
-std::vector<std::string> CommandLines(const std::string& command);
+// The lines a tool prints on standard output (`argv` run through Run in this process's
+// environment, in `directory`, or the current one when empty); a failure of the current
+// test when it fails. For tools the tests read (nm, objdump, cmake -E), not for the
+// programs.
+std::vector<std::string> CommandLines(const std::vector<std::string>& argv, const std::string& directory = "");
 
 // The pids of the direct children of `pid` (empty when it has none or has gone).
 std::vector<pid_t> ChildrenOf(pid_t pid);

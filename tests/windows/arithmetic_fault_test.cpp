@@ -19,7 +19,7 @@ namespace {
 const std::string ProbePath = std::string(WindowsBuildDirectory) + "/tests/fault_probe.exe";
 
 unsigned long ImageBase() {
-  for (const std::string& line : CommandLines(std::string(MingwObjdumpPath) + " -p " + ProbePath)) {
+  for (const std::string& line : CommandLines({MingwObjdumpPath, "-p", ProbePath})) {
     std::istringstream fields(line);
     std::string name, value;
     if (fields >> name >> value && name == "ImageBase") return std::stoul(value, nullptr, 16);
@@ -31,7 +31,7 @@ unsigned long ImageBase() {
 // The text symbols by address; a function ends where the next one begins.
 std::map<unsigned long, std::string> TextSymbols() {
   std::map<unsigned long, std::string> symbols;
-  for (const std::string& line : CommandLines(std::string(MingwNmPath) + " --defined-only " + ProbePath)) {
+  for (const std::string& line : CommandLines({MingwNmPath, "--defined-only", ProbePath})) {
     std::istringstream fields(line);
     std::string value, type, name;
     if (fields >> value >> type >> name && (type == "T" || type == "t")) {
@@ -43,9 +43,11 @@ std::map<unsigned long, std::string> TextSymbols() {
 
 // The mnemonic of the instruction at `address`, as the mingw objdump disassembles it.
 std::string InstructionAt(unsigned long address) {
-  char range[64];
-  std::snprintf(range, sizeof range, " --start-address=0x%lx --stop-address=0x%lx ", address, address + 16);
-  for (const std::string& line : CommandLines(std::string(MingwObjdumpPath) + " -d" + range + ProbePath)) {
+  char start[40];
+  char stop[40];
+  std::snprintf(start, sizeof start, "--start-address=0x%lx", address);
+  std::snprintf(stop, sizeof stop, "--stop-address=0x%lx", address + 16);
+  for (const std::string& line : CommandLines({MingwObjdumpPath, "-d", start, stop, ProbePath})) {
     // "   140001558:\tde f9                \tfdivrp %st,%st(1)"
     std::istringstream fields(line);
     std::string where, bytes, instruction;

@@ -7,6 +7,7 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -20,18 +21,18 @@
 namespace wine {
 namespace {
 
-// Whether `pid` or one of its descendants has `path` open.
-bool HasOpen(pid_t pid, const std::string& path) {
+// `pid` or the first of its descendants that has `path` open; 0 when none has.
+pid_t OpenerOf(pid_t pid, const std::string& path) {
   const std::string fds = "/proc/" + std::to_string(pid) + "/fd/";
   for (int fd = 0; fd < 256; ++fd) {
     char target[PATH_MAX];
     const ssize_t n = readlink((fds + std::to_string(fd)).c_str(), target, sizeof target - 1);
-    if (n > 0 && std::string(target, static_cast<size_t>(n)) == path) return true;
+    if (n > 0 && std::string(target, static_cast<size_t>(n)) == path) return pid;
   }
   for (pid_t child : support::ChildrenOf(pid)) {
-    if (HasOpen(child, path)) return true;
+    if (const pid_t opener = OpenerOf(child, path)) return opener;
   }
-  return false;
+  return 0;
 }
 
 TEST(DataFileLock, TheRunWaitsForAnotherProcesssLockBeforeCutting) {
@@ -57,21 +58,28 @@ TEST(DataFileLock, TheRunWaitsForAnotherProcesssLockBeforeCutting) {
   invocation.program = "gendata.exe";
   invocation.clock = clock;
   bool opened = false;
+  bool waiting = false;
   std::string whileLocked;
   const RunResult run = sandbox.Run(invocation, [&](pid_t pid) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!opened && std::chrono::steady_clock::now() < deadline) {
-      opened = HasOpen(pid, resolved);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    pid_t opener = 0;
+    while (opener == 0 && std::chrono::steady_clock::now() < deadline) {
+      opener = OpenerOf(pid, resolved);
+      if (opener == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    // Time for a run that does not wait to cut the file and write it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    opened = opener != 0;
+    // Wine sleeps in pselect6 for the run's Sleep between two refused tries of the
+    // lock, and a run makes no other such call: once its process is seen there, the
+    // lock has been refused and the run holds off; one that did not wait for it would
+    // have cut the file by then.
+    waiting = opened && support::WaitUntilInSystemCall(opener, SYS_pselect6, 0, 30);
     whileLocked = support::ReadFile(resolved);
     close(holder);
     holder = -1;
   });
   if (holder >= 0) close(holder);
   ASSERT_TRUE(opened) << "the run never opened TEST.DTA: status " << run.process.status;
+  EXPECT_TRUE(waiting) << "the run never waited between tries of the lock";
   EXPECT_EQ(whileLocked, earlier) << "the file was written while another process held its lock";
   ASSERT_TRUE(run.process.exited) << "killed by signal " << run.process.signal;
   EXPECT_EQ(run.process.status, 0) << run.process.errors;

@@ -22,7 +22,7 @@ TEST(Imports, OnlySystemDlls) {
   for (const char* program : {"/gendata.exe", "/dtaview.exe"}) {
     const std::string path = std::string(WindowsBuildDirectory) + program;
     std::set<std::string> imported;
-    for (const std::string& line : CommandLines(std::string(MingwObjdumpPath) + " -p " + path)) {
+    for (const std::string& line : CommandLines({MingwObjdumpPath, "-p", path})) {
       const std::string::size_type at = line.find("DLL Name: ");
       if (at != std::string::npos) imported.insert(Lowered(line.substr(at + 10)));
     }

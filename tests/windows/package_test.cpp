@@ -42,7 +42,7 @@ std::vector<std::string> ExpectedFiles() {
 class ZipPackage : public ::testing::Test {
  protected:
   void SetUp() override {
-    CommandLines("cd " + sandbox_.directory() + " && " + CMAKE_PATH + " -E tar xf " + Package + ".zip");
+    CommandLines({CMAKE_PATH, "-E", "tar", "xf", Package + ".zip"}, sandbox_.directory());
   }
   std::string Unpacked() const { return sandbox_.directory() + "/" + Folder; }
 
@@ -52,7 +52,7 @@ class ZipPackage : public ::testing::Test {
 
 TEST_F(ZipPackage, HoldsTheProgramsLicenceAndEveryDocumentInOneFolder) {
   std::vector<std::string> files;
-  for (const std::string& entry : CommandLines(std::string(CMAKE_PATH) + " -E tar tf " + Package + ".zip")) {
+  for (const std::string& entry : CommandLines({CMAKE_PATH, "-E", "tar", "tf", Package + ".zip"})) {
     if (entry.back() == '/') continue; // a folder's own entry
     ASSERT_EQ(entry.rfind(Folder + "/", 0), 0u) << entry << " is outside the package's folder";
     files.push_back(entry.substr(Folder.size() + 1));
@@ -69,8 +69,9 @@ TEST_F(ZipPackage, HoldsTheProgramsLicenceAndEveryDocumentInOneFolder) {
 
 TEST_F(ZipPackage, EveryLinkResolvesInTheUnpackedFolder) {
   // The Markdown links, anchors included, by the install tests' walker (which fails the
-  // command, and so the test, naming each link that does not resolve).
-  for (const std::string& line : CommandLines(std::string("sh ") + MARKDOWN_LINKS_SCRIPT + " " + Unpacked() + " 2>&1")) {
+  // command, and so the test, naming each link that does not resolve on its standard
+  // error); anything it prints is a failure too.
+  for (const std::string& line : CommandLines({"/bin/sh", MARKDOWN_LINKS_SCRIPT, Unpacked()})) {
     ADD_FAILURE() << line;
   }
 

@@ -37,7 +37,7 @@ std::string Differences(const RunResult& native, const RunResult& windows) {
 }
 
 TEST(Parity, AtEveryClockReadingOfTheCrossComparison) {
-  const std::vector<std::string> readings = CommandLines(std::string("sh ") + ClockReadingsScript);
+  const std::vector<std::string> readings = CommandLines({"/bin/sh", ClockReadingsScript});
   ASSERT_EQ(readings.size(), 114u);
   for (size_t n = 0; n < readings.size(); ++n) {
     const RunResult native = RunGendata("gendata", readings[n]);
