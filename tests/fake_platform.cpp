@@ -113,8 +113,8 @@ bool TakeTerminationRequest() {
 
 void EndAsRequested() { throw fake::ProcessExit{-1, true}; }
 
-// Code has no fixed place in a test binary.
-uint32_t CodeOffset(const void*) { return 0; }
+// Code has no fixed place in a test binary: the offset is scripted.
+uint32_t CodeOffset(const void*) { return fake::state.codeOffset; }
 
 uint16_t FpuControl() { return fake::state.fpuControl; }
 void SetFpuControl(uint16_t control) {

@@ -51,6 +51,7 @@ struct Platform {
   std::vector<bool> truncatedLocked;     // per TruncateFile: the last lock was on that handle
   std::vector<int> closed;
   uint16_t fpuControl = 0x037F;
+  uint32_t codeOffset = 0;               // what CodeOffset reports for any address
   std::vector<FpuEvent> fpuEvents;       // every SetFpuControl and ClearFpuExceptions, in order
   bool handlersInstalled = false;
   platform::ArithmeticFaultHandler arithmeticFaultHandler = nullptr; // as installed

@@ -190,6 +190,64 @@ INSTANTIATE_TEST_SUITE_P(
                       NoHandleCase{"AllTaken", 0, "inject=fcntl:error=EMFILE"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- The lock and the look at the name ------------------------------------------------------
+
+// A file system without locks is written unlocked; any other failure of the lock ends the
+// run at the create check with nothing cut. A name found changed at the open (ELOOP
+// through O_NOFOLLOW) is looked at again, up to four opens in all; the last one's
+// failure stands. A failed look (at the name, at the directory holding a link, at the
+// opened file before the cut) is the create's failure, never taken as "nothing there",
+// "no shared directory" or "nothing to cut". TEST.DTA's status calls, in order: the
+// look at the name, the look at the directory (a link only), the look at a link's
+// target; after the open, the kind of file, the same-file check, the look before the cut.
+struct CreateStep {
+  const char* name;
+  const char* inject; // on TEST.DTA's calls
+  int status;         // 0: the run ends normally and writes the whole file
+  const char* call;
+  int calls;          // how many such calls reach the trace
+  bool throughLink = false; // TEST.DTA a link to the earlier file, "." traced too
+};
+
+class CreateStepFails : public ::testing::TestWithParam<CreateStep> {};
+
+TEST_P(CreateStepFails, EndsAsItsReasonSays) {
+  if (!HaveStrace()) return;
+  const CreateStep& c = GetParam();
+  const Sandbox sandbox;
+  const std::string earlier = "earlier contents\n";
+  const std::string target = sandbox.directory() + "/earlier.dat";
+  WriteFile(c.throughLink ? target : sandbox.dataFilePath(), earlier);
+  if (c.throughLink) {
+    ASSERT_EQ(symlink("earlier.dat", sandbox.dataFilePath().c_str()), 0);
+  }
+  Invocation invocation;
+  invocation.traceOptions = Concat(sandbox.DataFileFilter(), {"-e", c.inject});
+  if (c.throughLink) invocation.traceOptions = Concat(invocation.traceOptions, {"-P", "."});
+  const RunResult run = sandbox.Run(invocation);
+  ASSERT_TRUE(run.process.exited) << run.process.errors;
+  EXPECT_EQ(run.process.status, c.status);
+  if (c.status == 0) {
+    EXPECT_EQ(run.process.output, ReferenceRun().process.output);
+    EXPECT_EQ(run.dataFile, ReferenceRun().dataFile);
+  } else {
+    EXPECT_EQ(run.process.output, ReferenceRun().process.output + RuntimeErrorMessage(c.status, DataFileGroup, CreateSite));
+    EXPECT_EQ(run.dataFile, earlier);
+  }
+  EXPECT_EQ(CountCalls(run.trace, c.call), c.calls) << run.trace;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, CreateStepFails,
+    ::testing::Values(CreateStep{"LockNotSupported", "inject=flock:error=EOPNOTSUPP", 0, "flock", 1},
+                      CreateStep{"LockRefused", "inject=flock:error=ENOLCK", 31, "flock", 1},
+                      CreateStep{"NameChangedThreeTimes", "inject=openat:error=ELOOP:when=1..3", 0, "openat", 4},
+                      CreateStep{"NameChangedFourTimes", "inject=openat:error=ELOOP:when=1..4", 3, "openat", 4},
+                      CreateStep{"LookAtTheNameFails", "inject=newfstatat:error=EACCES:when=1", 5, "openat", 0},
+                      CreateStep{"LookAtTheDirectoryFails", "inject=newfstatat:error=EIO:when=2", 162, "openat", 0, true},
+                      CreateStep{"LookBeforeTheCutFails", "inject=newfstatat:error=EIO:when=4", 162, "ftruncate", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- A record write fails ----------------------------------------------------------------
 
 struct RecordFailure {
@@ -237,6 +295,8 @@ std::vector<RecordFailure> RecordFailures() {
     cases.push_back({k, "retval=8", 101}); // short write: 8 of 16 bytes taken
   }
   cases.push_back({7, "error=EFBIG", 101});
+  // The file size limit as the kernel enforces it: SIGXFSZ as well as EFBIG.
+  cases.push_back({7, "error=EFBIG:signal=SIGXFSZ", 101});
   cases.push_back({7, "error=EBADF", 6});
   return cases;
 }

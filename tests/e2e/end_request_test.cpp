@@ -216,6 +216,8 @@ struct EndingCase {
   const char* name;
   int signal;
   int times;
+  int second = 0; // the second signal when not the first again: the other request
+  int Second() const { return second != 0 ? second : signal; }
 };
 
 class SignalWhileEnding : public ::testing::TestWithParam<EndingCase> {};
@@ -232,7 +234,7 @@ TEST_P(SignalWhileEnding, OneChangesNothingASecondEndsTheProcess) {
     if (!waiting) return;
     kill(pid, c.signal);
     handled = WaitUntilNotCaught(pid, c.signal);
-    if (c.times == 2) kill(pid, c.signal);
+    if (c.times == 2) kill(pid, c.Second());
   });
   ASSERT_TRUE(waiting) << "the end's write-out did not wait: status " << run.process.status;
   ASSERT_TRUE(handled) << "the first signal was not taken";
@@ -245,7 +247,7 @@ TEST_P(SignalWhileEnding, OneChangesNothingASecondEndsTheProcess) {
     EXPECT_EQ(run.process.output, filler + ReferenceRun().process.output);
   } else {
     EXPECT_FALSE(run.process.exited) << "exited with " << run.process.status;
-    EXPECT_EQ(run.process.signal, c.signal);
+    EXPECT_EQ(run.process.signal, c.Second());
     EXPECT_EQ(run.process.output, filler);
   }
 }
@@ -254,7 +256,10 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileEnding,
                          ::testing::Values(EndingCase{"Break", SIGINT, 1}, EndingCase{"SecondBreak", SIGINT, 2},
                                            EndingCase{"Terminate", SIGTERM, 1},
                                            EndingCase{"SecondTerminate", SIGTERM, 2},
-                                           EndingCase{"HangUp", SIGHUP, 1}, EndingCase{"SecondHangUp", SIGHUP, 2}),
+                                           EndingCase{"HangUp", SIGHUP, 1}, EndingCase{"SecondHangUp", SIGHUP, 2},
+                                           // A request gives both requests their default action.
+                                           EndingCase{"TerminateThenHangUp", SIGTERM, 2, SIGHUP},
+                                           EndingCase{"HangUpThenTerminate", SIGHUP, 2, SIGTERM}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- At the very end ------------------------------------------------------------------

@@ -37,6 +37,7 @@ TEST_F(SoftTrap, UnmaskedExceptionsEndTheRunWithTheirCode) {
     const char* name;
     std::function<void()> operation;
     int status;
+    uint16_t control = RunControl;
   };
   volatile double sink = 0;
   const Case cases[] = {
@@ -49,12 +50,17 @@ TEST_F(SoftTrap, UnmaskedExceptionsEndTheRunWithTheirCode) {
       {"largest to double", [&sink] { sink = static_cast<double>(Largest); }, 205},
       {"NaN < 1", [] { (void)(SignallingNaN < SoftExtended(1)); }, 207},
       {"2^63 to integer", [] { (void)SoftToInteger(SoftExtended(1u) * SoftExtended(1LL << 62) * SoftExtended(2)); }, 207},
+      // Denormal, underflow and precision alone, where a caller unmasked them: invalid.
+      {"1 / 3, precision unmasked", [] { (void)(SoftExtended(1) / SoftExtended(3)); }, 207, RunControl & ~0x20},
+      {"smallest / 3, underflow unmasked", [] { (void)(Smallest / SoftExtended(3)); }, 207, RunControl & ~0x10},
+      {"denormal + 0, denormal unmasked", [] { (void)(SoftExtended(0x0000000000000001u, 0, 0) + SoftExtended(0)); }, 207,
+       RunControl & ~0x02},
   };
   for (const Case& c : cases) {
     fake::Reset();
     Startup();
     SetSoftUnitTrap(SoftUnitTrapped); // start-up does so in the software form only
-    SetSoftUnitControl(RunControl);
+    SetSoftUnitControl(c.control);
     int status = -1;
     try {
       c.operation();

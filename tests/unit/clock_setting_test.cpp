@@ -76,6 +76,11 @@ TEST(ClockSetting, AnyOtherValueEndsTheRunBeforeAnyOutput) {
       {"12.34.56.78", "12.34.56.78"},
       {"12:34:56,78", "12:34:56,78"},
       {"1a:34:56.78", "1a:34:56.78"},
+      // The bytes just past '9' and just before '0' as a second digit (hours 20 and
+      // hundredths 20 or 09 if taken for digits).
+      {"1::34:56.78", "1::34:56.78"},
+      {"12:34:56.1:", "12:34:56.1:"},
+      {"12:34:56.1/", "12:34:56.1/"},
       {"12:34:56.78x", "12:34:56.78x"},
       // Shown safely: a quote, a backslash and control bytes as \xHH, on one line.
       {"\"\\\n\x1b[2J\xff", "\\x22\\x5C\\x0A\\x1B[2J\\xFF"},

@@ -187,3 +187,35 @@ TEST_F(FinishRunTest, AnInterruptedCallIsMadeAgain) {
   EXPECT_EQ(output(), "report\r\n");
   EXPECT_EQ(platform().writes.size(), 3u);
 }
+
+// A hardware fault: the unit's record of unmasked exceptions decides the code (invalid
+// before division by zero before overflow), the processor's cause only where the record
+// is empty, and an integer division always; the location is the platform's code offset
+// split into its upper and lower 16 bits.
+TEST_F(FinishRunTest, HardwareFaultsEndWithTheirCodeAtTheSplitOffset) {
+  using platform::FaultCause;
+  struct Case {
+    FaultCause cause;
+    uint16_t exceptions;
+    uint32_t offset;
+    int exit;
+    const char* message;
+  };
+  const Case cases[] = {
+      {FaultCause::IntegerDivide, x87::InvalidOperation, 0x00018000, 200, "Runtime error 200 at 0001:8000.\r\n"},
+      {FaultCause::FloatOther, x87::ZeroDivide, 0x0000FFFF, 200, "Runtime error 200 at 0000:FFFF.\r\n"},
+      {FaultCause::FloatOther, x87::ZeroDivide | x87::InvalidOperation, 0x12345678, 207,
+       "Runtime error 207 at 1234:5678.\r\n"},
+      {FaultCause::FloatDivide, x87::Overflow, 0xFFFF0000, 205, "Runtime error 205 at FFFF:0000.\r\n"},
+      {FaultCause::FloatDivide, 0, 0x00008001, 200, "Runtime error 200 at 0000:8001.\r\n"},
+      {FaultCause::FloatOverflow, 0, 0, 205, "Runtime error 205 at 0000:0000.\r\n"},
+      {FaultCause::FloatOther, 0, 0x0ABCDEF0, 207, "Runtime error 207 at 0ABC:DEF0.\r\n"},
+  };
+  for (const Case& c : cases) {
+    fake::Reset().codeOffset = c.offset;
+    Startup();
+    const platform::ArithmeticFault fault{c.cause, c.exceptions, nullptr};
+    EXPECT_EQ(ExitStatusOf([&] { HardwareFaulted(fault); }), c.exit) << c.message;
+    EXPECT_EQ(output(), c.message);
+  }
+}

@@ -73,6 +73,8 @@ TEST(FormatScientific, SpecialValuesAreJudgedOnTheExtendedForm) {
       {0xC000000000000000u, 0xFFFF, "NAN"},  // no sign for NaN
       {0x8000000000000001u, 0x7FFF, "INF"},  // only the top 16 significand bits count
       {0x8001000000000000u, 0x7FFF, "NAN"},
+      {0x8000800000000000u, 0x7FFF, "INF"},  // the highest bit that does not count
+      {0x8000FFFFFFFFFFFFu, 0xFFFF, "-INF"}, // every bit that does not count
       {0x0000000000000001u, 0x0000, " 0.00000000000000E+0000"}, // extended denormal
       {0x0000000000000001u, 0x8000, "-0.00000000000000E+0000"},
   };
@@ -96,6 +98,8 @@ TEST(FormatScientific, OtherDigitCounts) {
       {0x1.999999999999ap-4, 17, " 1.0000000000000001E-0001"},
       {0x1.3ffffffffffffp+3, 16, " 9.999999999999998E+0000"},
       {0x1.3ffffffffffffp+3, 0, " 1E+0001"},    // below 1 means 1
+      {0x1p-1L, 0, " 5E-0001"},                  // below 1 means 1: a 5 is not rounded away
+      {0x1p-1L, -3, " 5E-0001"},
       {0x1.999999999999ap-4, 30, " 1.00000000000000006E-0001"}, // above 18 means 18
   };
   for (const DigitsCase& c : cases) {
