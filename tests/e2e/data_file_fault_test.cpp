@@ -212,7 +212,7 @@ struct CreateStep {
 class CreateStepFails : public ::testing::TestWithParam<CreateStep> {};
 
 TEST_P(CreateStepFails, EndsAsItsReasonSays) {
-  if (!HaveStrace()) return;
+  SUPPORT_REQUIRE_TOOL("strace", StracePath);
   const CreateStep& c = GetParam();
   const Sandbox sandbox;
   const std::string earlier = "earlier contents\n";
