@@ -18,6 +18,7 @@
 
 #include "src/text_output.h"
 #include "tests/test_files.h"
+#include "tests/whole_file.h"
 #include "tools/sample_data.h"
 
 namespace dtaview {
