@@ -396,21 +396,35 @@ TEST(PlotFile, NoPlotWhenStandardOutputFails) {
 }
 
 // Creating in a directory this user may not write to is found before anything is read
-// or printed, however long the table would be.
+// or printed, however long the table would be. A target refused for what it is, is
+// named as such there too: what the name holds is judged before the directory.
 TEST(PlotFile, AnUnwritableDirectoryIsFoundBeforeAnythingIsPrinted) {
   if (!fixture::is_root()) GTEST_SKIP() << "the unprivileged user is impersonated from root";
   ASSERT_STRNE(fixture::Setpriv, "") << "setpriv" << fixture::MissingTool;
-  support::TempDirectory dir;
-  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
-  std::vector<Record> data(30'000, Record{1, 1.5});
-  fixture::write_records(dir.file("data.dta"), data);
-  fs::permissions(dir.file("data.dta"), fs::perms::owner_read | fs::perms::others_read);
-  const auto r = run_line(fixture::nobody_dtaview_line({"--svg", "plot.svg", "data.dta"}), dir.path());
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "dtaview: plot.svg: cannot create: Permission denied\n");
-  EXPECT_EQ(fixture::names_in(dir.path()), Names{"data.dta"});
+  struct Case {
+    const char* target;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"plot.svg", "cannot create: Permission denied"},
+      {"data.dta", "is the data file itself; not overwriting it with the plot"},
+      {"sub", "is a directory; not replacing it with the plot"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    support::TempDirectory dir;
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    std::vector<Record> data(30'000, Record{1, 1.5});
+    fixture::write_records(dir.file("data.dta"), data);
+    fs::permissions(dir.file("data.dta"), fs::perms::owner_read | fs::perms::others_read);
+    fs::create_directory(dir.file("sub"));
+    const auto r = run_line(fixture::nobody_dtaview_line({"--svg", c.target, "data.dta"}), dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("dtaview: ") + c.target + ": " + c.message + "\n");
+    EXPECT_EQ(fixture::names_in(dir.path()), (Names{"data.dta", "sub"}));
+  }
 }
 
 // The plot takes the place of the file it replaces as an editor's save does: with its

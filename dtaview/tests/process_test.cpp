@@ -57,13 +57,17 @@ TEST(Process, ExitStatusAndStreams) {
       << usage.err;
 }
 
+// The table, and the help and version text that end a run at once, alike.
 TEST(Process, AFailedWriteToStandardOutputIsAnError) {
   support::TempDirectory dir;
   const std::string good = dir.file("good.dta");
   fixture::write_records(good, {{-1, -1.46}, {1, 1.5}});
-  const Outcome full = run_binary(dir, fixture::quoted(good), "/dev/full");
-  EXPECT_EQ(full.status, 1);
-  EXPECT_EQ(full.err, "dtaview: write error on standard output: No space left on device\n");
+  for (const std::string& args : {fixture::quoted(good), std::string("--help"), std::string("--version")}) {
+    SCOPED_TRACE(args);
+    const Outcome full = run_binary(dir, args, "/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "dtaview: write error on standard output: No space left on device\n");
+  }
 }
 
 // Valid files at the edges of the doubles once gave NaN, infinite or out-of-frame
