@@ -192,6 +192,25 @@ TEST(PlotFile, AWriteCutShortLeavesNothingBehind) {
   }
 }
 
+// A plot that cannot be written, once standard output has begun (more than the 1 MiB
+// held back), still lets that output end whole: everything built before the failure,
+// the table to its summary, is passed on, and then the plot's message. Here the plot
+// fails as it is made durable (the run's first fsync, before the rename).
+TEST(PlotFile, AFailedPlotLetsTheOutputBegunEndWhole) {
+  ASSERT_STRNE(fixture::Strace, "") << "strace" << fixture::MissingTool;
+  support::TempDirectory dir;
+  std::vector<Record> records;
+  for (int i = 0; i < 30'000; ++i) records.push_back({static_cast<double>(i), 1.5});
+  fixture::write_records(dir.file("data.dta"), records);
+  const auto r = run_line(fixture::traced("-o /dev/null -e inject=fsync:error=EIO:when=1") +
+                              dtaview_line({"--svg", "plot.svg", "data.dta"}),
+                          dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "dtaview: plot.svg: write error: Input/output error\n");
+  EXPECT_TRUE(r.out == format_table(records)) << r.out.size() << " bytes";
+  EXPECT_EQ(fixture::names_in(dir.path()), Names{"data.dta"});
+}
+
 // Between writing the plot and renaming it, standard output is written: stopped there
 // (strace sends SIGSTOP as the first write begins, which stops the run as it returns),
 // the run lets another process swap the target or the temporary file, which the checks
