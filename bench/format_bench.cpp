@@ -19,6 +19,7 @@
 #include "runtime/runtime.h"
 #include "runtime/runtime_state.h" // x87::RunControl: the control word the run executes with
 #include "synthesis/format_scientific.h"
+#include "synthesis/run_state.h" // SamplesPerRun
 #include "synthesis/synthesis.h"
 
 #ifndef GENDATA_BENCH_REAL_PLATFORM
@@ -204,15 +205,15 @@ void BM_NextUniform(benchmark::State& state) {
 }
 BENCHMARK(BM_NextUniform);
 
-// The 41 grid abscissae, -10 to 10 in steps of 0.5.
+// The run's grid abscissae, -10 to 10 in steps of 0.5.
 void BM_ModelCurve(benchmark::State& state) {
-  double grid[41];
-  for (int i = 0; i < 41; ++i) grid[i] = -10.0 + 0.5 * i;
+  double grid[SamplesPerRun];
+  for (int i = 0; i < SamplesPerRun; ++i) grid[i] = -10.0 + 0.5 * i;
   int i = 0;
   for (auto _ : state) {
     double y = ModelCurve(grid[i]);
     benchmark::DoNotOptimize(y);
-    i = i == 40 ? 0 : i + 1;
+    i = i == SamplesPerRun - 1 ? 0 : i + 1;
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }

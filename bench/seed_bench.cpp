@@ -1,9 +1,9 @@
 // dtaview --seed: the cost of one answer, in process. A file gendata wrote is answered
 // with one replay of the run (the nearest candidate is the one); a file no reading gives
-// costs a replay per candidate. answer_seed adds opening and reading the file.
+// costs a replay per candidate. answer_seed adds the answer's text.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -44,21 +44,14 @@ void BM_FindSeedRefused(benchmark::State& state) {
 }
 BENCHMARK(BM_FindSeedRefused);
 
-// The whole answer to --seed FILE, file read included.
+// The whole answer to --seed from the file's first bytes (which the command line reads).
 void BM_AnswerSeed(benchmark::State& state) {
-  const std::string path = "seed_bench.dta";
   const std::string file = dtaview::replay_run(Seed).data_file;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr || std::fwrite(file.data(), 1, file.size(), f) != file.size() || std::fclose(f) != 0) {
-    state.SkipWithError("cannot write seed_bench.dta");
-    return;
-  }
   for (auto _ : state) {
-    const dtaview::SeedAnswer answer = dtaview::answer_seed(path);
+    const dtaview::SeedAnswer answer = dtaview::answer_seed(bytes_of(file));
     if (!answer.ok()) state.SkipWithError(answer.error.c_str());
     benchmark::DoNotOptimize(answer);
   }
-  std::remove(path.c_str());
 }
 BENCHMARK(BM_AnswerSeed);
 

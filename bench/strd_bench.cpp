@@ -29,7 +29,7 @@ extern char** environ;
 namespace {
 
 constexpr std::uint32_t Seed = 0x384E0C22u;  // 12:34:56.78
-constexpr const char* DataFile = "strd_bench.dta";
+constexpr const char* BenchDataFile = "strd_bench.dta";
 
 struct Columns {
   std::vector<double> x, y;
@@ -91,14 +91,14 @@ double run_once(const char* option) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  char* argv[] = {const_cast<char*>(DTAVIEW_BINARY), const_cast<char*>(option), const_cast<char*>(DataFile),
+  char* argv[] = {const_cast<char*>(DTAVIEW_BINARY), const_cast<char*>(option), const_cast<char*>(BenchDataFile),
                   nullptr};
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   int status = 0;
   if (posix_spawn(&pid, DTAVIEW_BINARY, &actions, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) != pid ||
       !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "strd_bench: dtaview %s %s failed\n", option, DataFile);
+    std::fprintf(stderr, "strd_bench: dtaview %s %s failed\n", option, BenchDataFile);
     std::exit(2);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -121,9 +121,9 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   const std::string file = dtaview::replay_run(Seed).data_file;
-  std::FILE* f = std::fopen(DataFile, "wb");
+  std::FILE* f = std::fopen(BenchDataFile, "wb");
   if (f == nullptr || std::fwrite(file.data(), 1, file.size(), f) != file.size() || std::fclose(f) != 0) {
-    std::fprintf(stderr, "strd_bench: cannot write %s\n", DataFile);
+    std::fprintf(stderr, "strd_bench: cannot write %s\n", BenchDataFile);
     return 2;
   }
   benchmark::Initialize(&argc, argv);
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
       seed.push_back(run_once("--seed"));
     }
   }
-  std::remove(DataFile);
+  std::remove(BenchDataFile);
   const double ratio = median(strd) / median(seed);
   std::printf("whole command, median of 200 in alternation: --seed %.2f ms, --strd %.2f ms, ratio %.2f "
               "(target <= 3): %s\n",

@@ -6,32 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "src/arguments.h"
+#include "src/exit_status.h"
 #include "src/output_buffer.h"
 #include "src/platform.h"
 
 namespace dtaview {
-
-inline constexpr int ExitOk = 0;
-inline constexpr int ExitFailure = 1;  // bad or unreadable input, a file that cannot be written
-inline constexpr int ExitUsage = 2;
-
-struct Options {
-  bool csv = false;
-  bool seed = false;
-  bool strd = false;
-  std::optional<std::string> svg;  // "-": standard output, which then takes the plot alone
-  std::string file = "TEST.DTA";   // "-": standard input
-};
-
-// Either options to run with, or what to print and the status to end with at once
-// (help, version, a usage error).
-struct Arguments {
-  std::optional<Options> options;
-  int status = ExitOk;
-  std::string out;
-  std::string err;
-};
-Arguments parse_arguments(const std::vector<std::string>& args);
 
 // Where a run's text goes. out_info is what standard output is (none when it was
 // closed): the data file and the plot must not be that file.

@@ -100,7 +100,7 @@ class InputFile {
 // A new file written beside a target and renamed over it: the target is never opened,
 // and the new file is created under a fresh unique name, exclusively, so no existing
 // name or planted link is written through. Until commit() the new file is removed by
-// discard(), by the destructor, and if a termination signal ends the process.
+// the destructor, and if a termination signal ends the process.
 // At most one exists at a time.
 class ReplacementFile {
  public:
@@ -135,9 +135,9 @@ class ReplacementFile {
   // rename was written through already). A file system that cannot sync a directory,
   // or a directory this process may not read, is left as it is.
   std::string sync_directory();
-  void discard();
 
  private:
+  void discard();  // removes the new file if it was created and not committed
   std::intptr_t directory_ = -1;
   std::intptr_t readable_directory_ = -1;  // the same directory opened for reading, to sync it
   std::intptr_t handle_ = -1;

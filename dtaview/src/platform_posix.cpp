@@ -70,22 +70,22 @@ NameInfo name_info_at(int directory, const char* name) {
 
 int fd(std::intptr_t handle) { return static_cast<int>(handle); }
 
-// Writes all of bytes to fd; 0 or the errno of the failure. An output that another
+// Writes all of bytes to fd; empty or the reason. An output that another
 // process made non-blocking and that is full is waited for, as a blocking write would
 // be: a reader that leaves ends the wait (POLLERR), and the next write then fails.
-int write_all(int to, std::span<const char> bytes) {
+std::string write_all(int to, std::span<const char> bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(to, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return reason(errno);
       pollfd ready{to, POLLOUT, 0};
-      if (::poll(&ready, 1, -1) < 0 && errno != EINTR) return errno;
+      if (::poll(&ready, 1, -1) < 0 && errno != EINTR) return reason(errno);
       continue;
     }
     bytes = bytes.subspan(static_cast<std::size_t>(n));
   }
-  return 0;
+  return {};
 }
 
 bool standard_input_was_closed = false;
@@ -186,8 +186,7 @@ void widen_standard_output_pipe() {
 
 std::string write_standard_output(std::span<const char> bytes) {
   if (standard_output_was_closed) return reason(EBADF);
-  const int error = write_all(1, bytes);
-  return error == 0 ? std::string() : reason(error);
+  return write_all(1, bytes);
 }
 
 void write_standard_error(std::span<const char> bytes) { write_all(2, bytes); }
@@ -309,8 +308,7 @@ std::string ReplacementFile::create() {
 }
 
 std::string ReplacementFile::write(std::span<const char> bytes) {
-  const int error = write_all(fd(handle_), bytes);
-  return error == 0 ? std::string() : reason(error);
+  return write_all(fd(handle_), bytes);
 }
 
 std::string ReplacementFile::keep_attributes() {

@@ -252,22 +252,4 @@ void CsvWriter::row(const Record& r) {
 
 void CsvWriter::rows(const RowBatch& b) { out_.append(b.text); }
 
-namespace {
-
-template <class Writer>
-std::string format_all(std::span<const Record> records) {
-  StringSink sink;
-  OutputBuffer out(sink, 0, 1 << 16);
-  Writer writer(out);
-  for (const Record& r : records) writer.row(r);
-  if constexpr (requires { writer.finish(); }) writer.finish();
-  out.flush();
-  return sink.text;
-}
-
-}  // namespace
-
-std::string format_table(std::span<const Record> records) { return format_all<TableWriter>(records); }
-std::string format_csv(std::span<const Record> records) { return format_all<CsvWriter>(records); }
-
 }  // namespace dtaview

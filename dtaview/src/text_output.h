@@ -1,7 +1,6 @@
 // What dtaview prints on standard output: the table (default) or CSV, a row at a time.
 #pragma once
 
-#include <span>
 #include <string>
 
 #include "src/analysis.h"
@@ -34,6 +33,10 @@ std::string scientific(double v);
 class TableWriter {
  public:
   explicit TableWriter(OutputBuffer& out);  // writes the header
+  // One record's row, formatted here. The program passes rows on in batches (rows());
+  // this one-record form stays beside it as the reference the batches are held to
+  // (tests/whole_file.h) and what the benchmark times, as it needs the writer's count
+  // and running figures.
   void row(const Record& r);
   // The rows of a batch format_table_rows() has formatted, the next after those so far.
   void rows(const RowBatch& b);
@@ -49,6 +52,7 @@ class TableWriter {
 class CsvWriter {
  public:
   explicit CsvWriter(OutputBuffer& out);
+  // One record's line; kept, as TableWriter::row is, for the tests and the benchmark.
   void row(const Record& r);
   // The lines of a batch format_csv_rows() has formatted.
   void rows(const RowBatch& b);
@@ -64,8 +68,5 @@ void format_table_rows(RowBatch& b);
 void format_csv_rows(RowBatch& b);
 inline constexpr std::size_t TableRowRoom = NumberRoom * 5 + 2 * 4 + 1;
 inline constexpr std::size_t CsvLineRoom = NumberRoom * 2 + 2;
-
-std::string format_table(std::span<const Record> records);
-std::string format_csv(std::span<const Record> records);
 
 }  // namespace dtaview

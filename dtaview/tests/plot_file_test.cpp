@@ -18,6 +18,7 @@
 
 #include "src/text_output.h"
 #include "tests/test_files.h"
+#include "tests/whole_file.h"
 #include "tools/sample_data.h"
 
 namespace dtaview {
@@ -206,6 +207,24 @@ TEST(PlotFile, AWriteCutShortLeavesNothingBehind) {
     EXPECT_EQ(r.err, c.message);
     EXPECT_EQ(fixture::names_in(dir.path()), Names{"data.dta"});
   }
+}
+
+// A plot that cannot be written, once standard output has begun (more than the 1 MiB
+// held back), still lets that output end whole: everything built before the failure,
+// the table to its summary, is passed on, and then the plot's message. Here the plot
+// fails as it is made durable (the run's first fsync, before the rename).
+TEST(PlotFile, AFailedPlotLetsTheOutputBegunEndWhole) {
+  SUPPORT_REQUIRE_TOOL("strace", fixture::Strace);
+  support::TempDirectory dir;
+  std::vector<Record> records;
+  for (int i = 0; i < 30'000; ++i) records.push_back({static_cast<double>(i), 1.5});
+  fixture::write_records(dir.file("data.dta"), records);
+  const auto r = run(fixture::traced({"-o", "/dev/null", "-e", "inject=fsync:error=EIO:when=1"},
+                                     fixture::dtaview_command({"--svg", "plot.svg", "data.dta"}, dir.path())));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "dtaview: plot.svg: write error: Input/output error\n");
+  EXPECT_TRUE(r.out == format_table(records)) << r.out.size() << " bytes";
+  EXPECT_EQ(fixture::names_in(dir.path()), Names{"data.dta"});
 }
 
 // Between writing the plot and renaming it, standard output is written: stopped there
@@ -445,21 +464,35 @@ TEST(PlotFile, NoPlotWhenStandardOutputFails) {
 }
 
 // Creating in a directory this user may not write to is found before anything is read
-// or printed, however long the table would be.
+// or printed, however long the table would be. A target refused for what it is, is
+// named as such there too: what the name holds is judged before the directory.
 TEST(PlotFile, AnUnwritableDirectoryIsFoundBeforeAnythingIsPrinted) {
   if (!fixture::is_root()) GTEST_SKIP() << "the unprivileged user is impersonated from root";
   SUPPORT_REQUIRE_TOOL("setpriv", fixture::Setpriv);
-  support::TempDirectory dir;
-  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
-  std::vector<Record> data(30'000, Record{1, 1.5});
-  fixture::write_records(dir.file("data.dta"), data);
-  fs::permissions(dir.file("data.dta"), fs::perms::owner_read | fs::perms::others_read);
-  const auto r = run(fixture::nobody_dtaview_command({"--svg", "plot.svg", "data.dta"}, dir.path()));
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "dtaview: plot.svg: cannot create: Permission denied\n");
-  EXPECT_EQ(fixture::names_in(dir.path()), Names{"data.dta"});
+  struct Case {
+    const char* target;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"plot.svg", "cannot create: Permission denied"},
+      {"data.dta", "is the data file itself; not overwriting it with the plot"},
+      {"sub", "is a directory; not replacing it with the plot"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    support::TempDirectory dir;
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    std::vector<Record> data(30'000, Record{1, 1.5});
+    fixture::write_records(dir.file("data.dta"), data);
+    fs::permissions(dir.file("data.dta"), fs::perms::owner_read | fs::perms::others_read);
+    fs::create_directory(dir.file("sub"));
+    const auto r = run(fixture::nobody_dtaview_command({"--svg", c.target, "data.dta"}, dir.path()));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("dtaview: ") + c.target + ": " + c.message + "\n");
+    EXPECT_EQ(fixture::names_in(dir.path()), (Names{"data.dta", "sub"}));
+  }
 }
 
 // The plot takes the place of the file it replaces as an editor's save does: with its

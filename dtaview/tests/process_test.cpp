@@ -51,13 +51,18 @@ TEST(Process, ExitStatusAndStreams) {
       << usage.err;
 }
 
+// The table, and the help and version text that end a run at once, alike.
 TEST(Process, AFailedWriteToStandardOutputIsAnError) {
   support::TempDirectory dir;
   const std::string good = dir.file("good.dta");
   fixture::write_records(good, {{-1, -1.46}, {1, 1.5}});
-  const Outcome full = run_binary(dir, {good}, support::Output::DevFull);
-  EXPECT_EQ(full.status, 1);
-  EXPECT_EQ(full.err, "dtaview: write error on standard output: No space left on device\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{good}, std::vector<std::string>{"--help"}, std::vector<std::string>{"--version"}}) {
+    SCOPED_TRACE(args.front());
+    const Outcome full = run_binary(dir, args, support::Output::DevFull);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "dtaview: write error on standard output: No space left on device\n");
+  }
 }
 
 // Valid files at the edges of the doubles once gave NaN, infinite or out-of-frame

@@ -10,6 +10,7 @@
 
 #include "src/output_buffer.h"
 #include "src/text_output.h"
+#include "tests/whole_file.h"
 
 namespace dtaview {
 namespace {

@@ -11,6 +11,7 @@
 
 #include "src/text_output.h"
 #include "tests/test_files.h"
+#include "tests/whole_file.h"
 
 namespace dtaview {
 namespace {

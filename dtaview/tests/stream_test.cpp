@@ -135,6 +135,24 @@ TEST(Streaming, AFaultFoundLateEndsTheOutputWhereItIs) {
   }
 }
 
+// Output that fails while the records still stream ends the run there: a fault in the
+// records read later is never reached, so the write error is the one message.
+TEST(Streaming, AFailedOutputEndsTheRunBeforeALaterFault) {
+  std::vector<Record> records = random_records(200'000, 5);  // far more than is held back and in flight
+  records.back().y = std::numeric_limits<double>::quiet_NaN();
+  support::TempDirectory dir;
+  fixture::write_records(dir.file("data.dta"), records);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"data.dta"},
+                                               std::vector<std::string>{"--csv", "data.dta"}}) {
+    SCOPED_TRACE(args.front());
+    support::Command command = fixture::dtaview_command(args, dir.path());
+    command.output = support::Output::DevFull;
+    const auto r = run(command);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "dtaview: write error on standard output: No space left on device\n");
+  }
+}
+
 // Under every address-space limit the run either finishes, whole, or says it ran out
 // of memory in one line, with status 1 and nothing left behind; it never aborts. (Below
 // the smallest limits the loader itself fails, before the program starts.)

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/test_files.h"
+#include "tests/whole_file.h"
 
 namespace dtaview {
 namespace {

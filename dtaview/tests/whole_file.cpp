@@ -4,6 +4,7 @@
 
 #include "src/output_buffer.h"
 #include "src/plot_points.h"
+#include "src/text_output.h"
 
 namespace dtaview {
 
@@ -15,7 +16,21 @@ PlotPoints points_of(std::span<const Record> records) {
   return points;
 }
 
+template <class Writer>
+std::string format_all(std::span<const Record> records) {
+  StringSink sink;
+  OutputBuffer out(sink, 0, 1 << 16);
+  Writer writer(out);
+  for (const Record& r : records) writer.row(r);
+  if constexpr (requires { writer.finish(); }) writer.finish();
+  out.flush();
+  return sink.text;
+}
+
 }  // namespace
+
+std::string format_table(std::span<const Record> records) { return format_all<TableWriter>(records); }
+std::string format_csv(std::span<const Record> records) { return format_all<CsvWriter>(records); }
 
 Decoded decode_records(std::span<const unsigned char> bytes) {
   Decoded out;

@@ -24,6 +24,11 @@ struct Decoded {
 };
 Decoded decode_records(std::span<const unsigned char> bytes);
 
+// The table and the CSV of these records, written a row at a time (TableWriter::row,
+// CsvWriter::row): the text the program's batched rows are held to.
+std::string format_table(std::span<const Record> records);
+std::string format_csv(std::span<const Record> records);
+
 // The mean and variance of the records' relative errors, as the table's summary gives them.
 Summary summarize(std::span<const Record> records);
 
