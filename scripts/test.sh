@@ -4,7 +4,7 @@
 # unit against its x87 unit), the Windows build (run under Wine by the release build's
 # tests), the release build, the software extended type, then address+undefined
 # sanitizers, then dtaview's fuzz targets over their corpus and a bounded number of new
-# inputs.
+# inputs; last the benchmarks are built.
 #
 # A configuration's tests run in the background while the next configuration builds
 # (at a lower priority, so the tests keep their pace). The output of a step in the
@@ -106,4 +106,9 @@ for preset in $suite; do
   in_background "$preset-tests" ctest --preset "$preset" -j "$jobs" --output-on-failure
   previous=$preset
 done
+# The benchmarks are built (not timed: their figures are taken by hand, bench/compare.sh),
+# so that a change of the code they call cannot leave them broken unseen.
+echo "== bench (built, not run)"
+cmake --preset bench -DGENDATA_WERROR=ON
+nice -n 10 cmake --build --preset bench -j "$jobs"
 await "$previous-tests"
