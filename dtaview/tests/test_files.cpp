@@ -65,18 +65,6 @@ support::Command with_prefix(std::vector<std::string> prefix, support::Command c
 }  // namespace
 
 support::Command command_in(const std::string& directory, std::vector<std::string> argv) {
-  // A bare program name is looked up on PATH, as a shell would.
-  if (!argv.empty() && argv.front().find('/') == std::string::npos) {
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path != nullptr ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-      const std::string candidate = (folder.empty() ? "." : folder) + "/" + argv.front();
-      if (::access(candidate.c_str(), X_OK) == 0) {
-        argv.front() = candidate;
-        break;
-      }
-    }
-  }
   support::Command command;
   command.argv = std::move(argv);
   command.environment = this_environment();

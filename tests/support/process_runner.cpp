@@ -190,6 +190,7 @@ Process::Process(const Command& command, int timeoutSeconds)
 
   std::vector<std::string> args;
   for (const std::string& arg : command.argv) args.push_back(Substitute(arg, outputPath));
+  if (!args.empty()) args.front() = OnPath(args.front());
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -506,6 +507,17 @@ TempDirectory::~TempDirectory() {
     }
   }
   std::filesystem::remove_all(path_, ignored);
+}
+
+std::string OnPath(const std::string& program) {
+  if (program.empty() || program.find('/') != std::string::npos) return program;
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return program;
 }
 
 std::vector<std::string> CommandLines(const std::vector<std::string>& argv, const std::string& directory) {

@@ -34,7 +34,7 @@ enum class Output {
 inline constexpr char OutputPathPlaceholder[] = "@STDOUT@";
 
 struct Command {
-  std::vector<std::string> argv;        // argv[0] is the program's path
+  std::vector<std::string> argv;        // argv[0]: the program's path, or a bare name looked up on PATH
   std::vector<std::string> environment; // the child's whole environment
   std::string directory;                // working directory
   Output output = Output::File;
@@ -102,6 +102,10 @@ class Process {
 // is called with the child's pid as soon as it has started.
 Outcome Run(const Command& command, const std::function<void(pid_t)>& whileRunning = {},
             int timeoutSeconds = 30);
+
+// `program` itself when it holds a '/', else the first executable of that name in this
+// process's PATH, as a shell finds it (the name unchanged when there is none).
+std::string OnPath(const std::string& program);
 
 // The lines a tool prints on standard output (`argv` run through Run in this process's
 // environment, in `directory`, or the current one when empty); a failure of the current
