@@ -174,6 +174,18 @@ TEST(PlotPoints, ThinningKeepsPointsThatAreVisiblyApart) {
   const std::vector<Record> drawn = points.drawn();
   ASSERT_EQ(drawn.size(), lattice.size());
   for (std::size_t i = 0; i < drawn.size(); ++i) EXPECT_TRUE(same(drawn[i], lattice[i])) << i;
+  // The plot says how many of how many it draws; one pass of the lattice is not thinned.
+  const auto svg = [](const PlotPoints& p) {
+    StringSink sink;
+    OutputBuffer out(sink, 0, 1 << 16);
+    render_svg(p, "lattice.dta", out);
+    EXPECT_TRUE(out.flush());
+    return sink.text;
+  };
+  EXPECT_NE(svg(points).find(">thinned: 11792 of 141504 drawn</text>"), std::string::npos);
+  PlotPoints once;
+  for (const Record& r : lattice) once.add(r);
+  EXPECT_EQ(svg(once).find("thinned"), std::string::npos);
 }
 
 // Each record shares its cell with a kept one, through many coarsenings, also on a small
