@@ -1,8 +1,12 @@
 """The module's contract: gendata's bytes, the DataSet's fields, seed, every refusal."""
 
 import concurrent.futures
+import os
 import pathlib
 import re
+import shutil
+import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -96,6 +100,35 @@ def test_tofile_writes_the_file_whole_and_replaces_without_following_a_link(tmp_
         d.tofile(tmp_path / "no such folder" / "TEST.DTA")
     with pytest.raises(TypeError):
         d.tofile(12)
+
+
+# A fault injected at tofile's first write or at its rename (the script makes no other):
+# an interrupted write is made again; a failure raises OSError and leaves nothing behind.
+@pytest.mark.parametrize("call, fault, message", [
+    ("write", "error=EINTR", None),
+    ("write", "error=EIO", "Input/output error"),
+    ("rename", "error=EIO", "Input/output error"),
+])
+def test_tofile_under_an_injected_fault(tmp_path, call, fault, message):
+    strace = shutil.which("strace")
+    assert strace, "strace not found: run scripts/install-test-tools.sh"
+    script = ("import sys, gendata\n"
+              "try:\n"
+              "    gendata.dataset('12:34:56.78').tofile('TEST.DTA')\n"
+              "except OSError as e:\n"
+              "    sys.exit(str(e))\n")
+    done = subprocess.run([strace, "-f", "-qq", "-o", os.devnull, "-e", f"trace={call}",
+                           "-e", f"inject={call}:{fault}:when=1", sys.executable, "-c", script],
+                          cwd=tmp_path, capture_output=True, text=True,
+                          env=dict(os.environ, PYTHONDONTWRITEBYTECODE="1"))
+    if message is None:
+        assert (done.returncode, done.stderr) == (0, "")
+        assert (tmp_path / "TEST.DTA").read_bytes() == gendata.dataset("12:34:56.78").tobytes()
+        assert [p.name for p in tmp_path.iterdir()] == ["TEST.DTA"]
+    else:
+        assert done.returncode == 1
+        assert message in done.stderr and "TEST.DTA" in done.stderr
+        assert list(tmp_path.iterdir()) == []
 
 
 def test_seed_of_bytes_likes_and_paths(tmp_path):
