@@ -167,22 +167,37 @@ TEST(StandardStreams, ANonBlockingOutputIsWaitedFor) {
   const std::vector<Record> records = random_records(60'000, 3);  // past the 1 MiB held back
   fixture::write_records(dir.file("data.dta"), records);
   const std::string data = dir.file("data.dta");
+  // A wait whose first poll is interrupted (EINTR injected by strace) waits again.
+  const std::vector<std::string> interrupted_poll = {fixture::Strace, "-qq", "-o", "/dev/null",
+                                                     "-e", "trace=poll,ppoll",
+                                                     "-e", "inject=poll,ppoll:error=EINTR:when=1"};
   struct Case {
     const char* name;
     std::vector<std::string> args;
     std::string out;
+    bool interrupted;
   };
   const Case cases[] = {
-      {"Csv", {"--csv", data}, format_csv(records)},
-      {"Table", {data}, format_table(records)},
+      {"Csv", {"--csv", data}, format_csv(records), false},
+      {"Table", {data}, format_table(records), false},
+      {"CsvPollInterrupted", {"--csv", data}, format_csv(records), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     support::Command command = fixture::dtaview_command(c.args);
     command.output = support::Output::FullPipe;
+    if (c.interrupted) {
+      ASSERT_STRNE(fixture::Strace, "") << "strace" << fixture::MissingTool;
+      command.argv.insert(command.argv.begin(), interrupted_poll.begin(), interrupted_poll.end());
+    }
     bool waited = false;
-    const support::Outcome run =
-        support::Run(command, [&](pid_t pid) { waited = support::WaitUntilPolling(pid); }, 120);
+    const support::Outcome run = support::Run(
+        command,
+        [&](pid_t pid) {
+          const pid_t viewer = c.interrupted ? support::TracedChild(pid) : pid;
+          waited = viewer != 0 && support::WaitUntilPolling(viewer);
+        },
+        120);
     EXPECT_TRUE(waited) << "the run did not wait for room";
     ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
     EXPECT_EQ(run.status, 0) << run.errors;
