@@ -367,16 +367,27 @@ TEST(RenderSvg, ShortensALongTitleInTheMiddle) {
 
 // The width estimate holds for the renderer: no ink right of the estimated end.
 TEST(TextMetrics, NoGlyphReachesPastItsEstimatedWidth) {
-  const struct {
+  struct Line {
     std::string text;
     double size;
     FontWeight weight;
-  } lines[] = {
+  };
+  std::vector<Line> lines = {
       {Minus + "0123456789.+\xC3\x97" "10\xE2\x81\xBB\xE2\x81\xB0\xC2\xB9\xC2\xB2\xC2\xB3\xE2\x81\xB4\xE2\x81\xB5\xE2\x81\xB6\xE2\x81\xB7\xE2\x81\xB8\xE2\x81\xB9",
        13, FontWeight::normal},
       {"WMmw@%#QOGD records (x, y) thinned", 13, FontWeight::normal},
       {"WMmw@%#QOGD \xE2\x80\x94\xE2\x80\xA6 records against the model", 17, FontWeight::bold},
   };
+  // Each character beyond ASCII that the plot writes, twenty times over, so that the
+  // estimate of any one of them falling short shows past the end.
+  for (const char* c : {"\xE2\x88\x92", "\xC3\x97", "\xC2\xB1", "\xE2\x80\x94", "\xE2\x80\xA6", "\xE2\x81\xBB",
+                        "\xE2\x81\xB0", "\xC2\xB9", "\xC2\xB2", "\xC2\xB3", "\xE2\x81\xB4", "\xE2\x81\xB5",
+                        "\xE2\x81\xB6", "\xE2\x81\xB7", "\xE2\x81\xB8", "\xE2\x81\xB9"}) {
+    std::string repeated;
+    for (int i = 0; i < 20; ++i) repeated += c;
+    lines.push_back({repeated, 13, FontWeight::normal});
+    lines.push_back({repeated, 17, FontWeight::bold});
+  }
   for (const auto& l : lines) {
     const double w = text_width(l.text, l.size, l.weight);
     const std::string svg =
