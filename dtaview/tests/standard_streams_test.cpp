@@ -85,6 +85,9 @@ TEST(StandardStreams, DashReadsTheRecordsFromStandardInput) {
       {"Closed", dtaview_line({"-"}) + " <&-", "dtaview: standard input: cannot open: Bad file descriptor\n"},
       {"Empty", dtaview_line({"-"}) + " </dev/null",
        "dtaview: standard input: file is empty (0 bytes); expected 16-byte records\n"},
+      // Only a regular file is refused as also being standard output: a device may be both.
+      {"EmptyDeviceThatIsAlsoStandardOutput", dtaview_line({"-"}) + " </dev/null >/dev/null",
+       "dtaview: standard input: file is empty (0 bytes); expected 16-byte records\n"},
       {"SeedOfAnEmptyInput", dtaview_line({"--seed", "-"}) + " </dev/null",
        "dtaview: standard input: no clock reading gives this file: it is empty, gendata writes 656 bytes\n"},
   };
