@@ -72,6 +72,14 @@ def test_malformed_or_out_of_range_readings_are_value_errors(reading):
         gendata.dataset(reading)
 
 
+# Also past the range of a C long: the message shows the index given.
+@pytest.mark.parametrize("index", [-1, gendata.READINGS, 2**63, -2**200, np.int64(-5)])
+def test_an_index_outside_the_day_is_shown_as_given(index):
+    with pytest.raises(ValueError) as refused:
+        gendata.dataset(index)
+    assert str(refused.value) == f"expected a reading index from 0 to 8639999, got {int(index)}"
+
+
 @pytest.mark.parametrize("reading", [1.0, 100.0, True, False, None, b"12:34:56.78",
                                      ["12:34:56.78"], np.float64(3), pathlib.Path("12:34:56.78")])
 def test_other_types_are_type_errors(reading):
