@@ -192,6 +192,7 @@ TEST(StandardStreams, ANonBlockingOutputIsWaitedFor) {
     if (c.interrupted) {
       ASSERT_STRNE(fixture::Strace, "") << "strace" << fixture::MissingTool;
       command.argv.insert(command.argv.begin(), interrupted_poll.begin(), interrupted_poll.end());
+      command.environment.push_back("ASAN_OPTIONS=detect_leaks=0");  // the leak check cannot run traced
     }
     bool waited = false;
     const support::Outcome run = support::Run(
