@@ -237,8 +237,14 @@ TEST(PlotPoints, KeepsNoMoreThanOneRecordPerCellOfTheShape) {
   for (int i = 0; i < 100; ++i) {
     for (int j = 0; j < 100; ++j) points.add({0.5 + 5.5 * i / 99, 0.5 + 5.5 * j / 99});
   }
+  // Then one record that is both the lowest x and the lowest y, in a cell already taken:
+  // drawn once.
+  const Record corner{std::nextafter(0.5, 0.0), std::nextafter(0.5, 0.0)};
+  points.add(corner);
   ASSERT_TRUE(points.thinned());
-  EXPECT_LE(points.drawn().size(), 6u * 6u + 4u);
+  const std::vector<Record> drawn = points.drawn();
+  EXPECT_LE(drawn.size(), 6u * 6u + 4u);
+  EXPECT_EQ(std::count_if(drawn.begin(), drawn.end(), [&](const Record& d) { return same(d, corner); }), 1);
 }
 
 TEST(PlotPoints, RefusesAShapeThatCouldNotThin) {
