@@ -391,7 +391,7 @@ std::vector<std::string_view> shown_characters(std::string_view s) {
     const char32_t cp = c.code_point;
     if (c.length == 0 || cp < 0x20 || cp == 0x7F || cp == 0xFFFE || cp == 0xFFFF) {
       out.push_back(Replacement);
-      ++i;
+      i += c.length == 0 ? 1 : c.length;  // a stray byte alone, a whole character whole
     } else {
       out.push_back(s.substr(i, c.length));
       i += c.length;

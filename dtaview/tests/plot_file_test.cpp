@@ -521,6 +521,8 @@ TEST(PlotFile, TheReplacementKeepsTheModeAndOwnerOfTheFileItReplaces) {
   const Case cases[] = {
       {"Private", true, 0600, 0, 0, false, 0600, 0, 0},
       {"AnotherUsers", true, 0640, u, g, false, 0640, u, g},
+      // Given back after the change of owner, which clears them.
+      {"SetIdBits", true, 06750, u, g, false, 06750, u, g},
       {"GroupWritable", true, 0664, 0, g, false, 0664, 0, g},
       {"OwnFileAsAnotherUser", true, 0600, u, g, true, 0600, u, g},
       {"GroupTheUserIsNotIn", true, 0660, u, 0, true, 0660, u, g},
@@ -669,6 +671,26 @@ TEST(PlotFile, ARefusedRenameIsNamedAsSuch) {
   EXPECT_EQ(r.err, "dtaview: plot.svg: cannot rename the plot into place: Operation not permitted\n");
   EXPECT_EQ(fixture::read_text(dir.file("plot.svg")), "old");
   EXPECT_EQ(fixture::names_in(dir.path()), (Names{"data.dta", "plot.svg"}));
+}
+
+// Names at the edges of a path: the longest name a directory entry may have (255 bytes),
+// and a name directly in the root directory, whose directory is "/" itself.
+TEST(PlotFile, NamesAtTheEdgesOfAPathAreWrittenWhereTheyPoint) {
+  support::TempDirectory dir;
+  write_sample(dir.file("data.dta"));
+  Names targets = {std::string(251, 'p') + ".svg"};
+  if (fixture::is_root()) targets.push_back("/dtaview-test-" + std::to_string(::getpid()) + ".svg");
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target.substr(0, 30));
+    const std::string written = target.starts_with("/") ? target : dir.file(target);
+    const auto r = run(dtaview_in(dir.path(), {"--svg", target, "data.dta"}));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(fixture::read_text(written), clean_plot("data.dta"));
+    EXPECT_EQ(fixture::names_in(dir.path()), (target.starts_with("/") ? Names{"data.dta"} : Names{"data.dta", target}));
+    std::error_code ignored;
+    fs::remove(written, ignored);
+  }
 }
 
 // A plot name that does not say SVG is written all the same, with a warning; the case of

@@ -152,11 +152,19 @@ TEST(PlotPoints, DrawsTheRecordsAtTheExtremesThoughTheirCellsAreTaken) {
                                         {low_y.x, std::nextafter(low_y.y, -2.0)},
                                         {high_y.x, std::nextafter(high_y.y, 2.0)}};
   for (const Record& e : extremes) points.add(e);
+  // Later records equal to an extreme, one unit in the last place from it along the other
+  // axis (in its cell): the first of equal extremes is the one drawn.
+  const std::vector<Record> ties = {{extremes[0].x, std::nextafter(extremes[0].y, 0.0)},
+                                    {extremes[1].x, std::nextafter(extremes[1].y, 0.0)},
+                                    {std::nextafter(extremes[2].x, 0.0), extremes[2].y},
+                                    {std::nextafter(extremes[3].x, 0.0), extremes[3].y}};
+  for (const Record& t : ties) points.add(t);
   const std::vector<Record> drawn = points.drawn();
-  for (const Record& e : extremes) {
-    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const Record& d) { return same(d, e); }))
-        << "(" << e.x << ", " << e.y << ") not drawn";
-  }
+  const auto is_drawn = [&](const Record& r) {
+    return std::any_of(drawn.begin(), drawn.end(), [&](const Record& d) { return same(d, r); });
+  };
+  for (const Record& e : extremes) EXPECT_TRUE(is_drawn(e)) << "(" << e.x << ", " << e.y << ") not drawn";
+  for (const Record& t : ties) EXPECT_FALSE(is_drawn(t)) << "(" << t.x << ", " << t.y << ") drawn";
 }
 
 // A lattice 5 pixels apart, each point repeated past the cap: no two lattice points share
@@ -174,6 +182,18 @@ TEST(PlotPoints, ThinningKeepsPointsThatAreVisiblyApart) {
   const std::vector<Record> drawn = points.drawn();
   ASSERT_EQ(drawn.size(), lattice.size());
   for (std::size_t i = 0; i < drawn.size(); ++i) EXPECT_TRUE(same(drawn[i], lattice[i])) << i;
+  // The plot says how many of how many it draws; one pass of the lattice is not thinned.
+  const auto svg = [](const PlotPoints& p) {
+    StringSink sink;
+    OutputBuffer out(sink, 0, 1 << 16);
+    render_svg(p, "lattice.dta", out);
+    EXPECT_TRUE(out.flush());
+    return sink.text;
+  };
+  EXPECT_NE(svg(points).find(">thinned: 11792 of 141504 drawn</text>"), std::string::npos);
+  PlotPoints once;
+  for (const Record& r : lattice) once.add(r);
+  EXPECT_EQ(svg(once).find("thinned"), std::string::npos);
 }
 
 // Each record shares its cell with a kept one, through many coarsenings, also on a small
@@ -207,6 +227,24 @@ TEST(PlotPoints, EveryRecordSharesItsCellWithAKeptOne) {
     EXPECT_LE(points.drawn().size(), 54u);
     for (const Record& r : records) ASSERT_TRUE(points.covered(r)) << r.x << ", " << r.y;
   }
+}
+
+// A range a little over columns - 1 cells wide, not aligned on them: the cells chosen
+// are coarse enough that it meets no more than `columns` of them across (and `rows`
+// up), so no more records are kept than the shape has cells, plus the extremes.
+TEST(PlotPoints, KeepsNoMoreThanOneRecordPerCellOfTheShape) {
+  PlotPoints points({37, 6, 6});
+  for (int i = 0; i < 100; ++i) {
+    for (int j = 0; j < 100; ++j) points.add({0.5 + 5.5 * i / 99, 0.5 + 5.5 * j / 99});
+  }
+  // Then one record that is both the lowest x and the lowest y, in a cell already taken:
+  // drawn once.
+  const Record corner{std::nextafter(0.5, 0.0), std::nextafter(0.5, 0.0)};
+  points.add(corner);
+  ASSERT_TRUE(points.thinned());
+  const std::vector<Record> drawn = points.drawn();
+  EXPECT_LE(drawn.size(), 6u * 6u + 4u);
+  EXPECT_EQ(std::count_if(drawn.begin(), drawn.end(), [&](const Record& d) { return same(d, corner); }), 1);
 }
 
 TEST(PlotPoints, RefusesAShapeThatCouldNotThin) {

@@ -33,6 +33,14 @@ TEST(Quoting, NamesReadBackThroughTheShellAndHoldNoControlCharacter) {
       {"\xC2\x9B" "2J", "$'\\302\\233''2J'", "$'\\302\\233''2J'"},  // C1 CSI is a control
       {"bad\xFF\xC0\x80", "'bad'$'\\377\\300\\200'", "'bad'$'\\377\\300\\200'"},
       {"cut\xE2\x82", "'cut'$'\\342\\202'", "'cut'$'\\342\\202'"},
+      // Not well-formed UTF-8 at the edges of the code points: a surrogate, past U+10FFFF,
+      // an overlong form; the characters just inside those edges stay as they are.
+      {"\xED\xBF\xBF", "$'\\355\\277\\277'", "$'\\355\\277\\277'"},
+      {"\xEE\x80\x80", "\xEE\x80\x80", "'\xEE\x80\x80'"},
+      {"\xF4\x90\x80\x80", "$'\\364\\220\\200\\200'", "$'\\364\\220\\200\\200'"},
+      {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF", "'\xF4\x8F\xBF\xBF'"},
+      {"\xE0\x9F\xBF", "$'\\340\\237\\277'", "$'\\340\\237\\277'"},
+      {"\xE0\xA0\x80", "\xE0\xA0\x80", "'\xE0\xA0\x80'"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(quote_name(c.name), c.where_needed) << c.where_needed;

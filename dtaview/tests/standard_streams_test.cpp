@@ -40,6 +40,11 @@ support::Command with_input(support::Command command, const std::string& path, b
   return command;
 }
 
+support::Command to_dev_null(support::Command command) {
+  command.output = support::Output::DevNull;
+  return command;
+}
+
 std::vector<Record> random_records(std::size_t n, std::uint64_t seed) {
   std::mt19937_64 engine(seed);
   std::uniform_real_distribution<double> unit(-1, 1);
@@ -104,6 +109,9 @@ TEST(StandardStreams, DashReadsTheRecordsFromStandardInput) {
   const Failure failures[] = {
       {"Closed", with_input(dtaview_in(dir, {"-"}), "", true), "dtaview: standard input: cannot open: Bad file descriptor\n"},
       {"Empty", with_input(dtaview_in(dir, {"-"}), "/dev/null"),
+       "dtaview: standard input: file is empty (0 bytes); expected 16-byte records\n"},
+      // Only a regular file is refused as also being standard output: a device may be both.
+      {"EmptyDeviceThatIsAlsoStandardOutput", to_dev_null(with_input(dtaview_in(dir, {"-"}), "/dev/null")),
        "dtaview: standard input: file is empty (0 bytes); expected 16-byte records\n"},
       {"SeedOfAnEmptyInput", with_input(dtaview_in(dir, {"--seed", "-"}), "/dev/null"),
        "dtaview: standard input: no clock reading gives this file: it is empty, gendata writes 656 bytes\n"},
@@ -193,22 +201,38 @@ TEST(StandardStreams, ANonBlockingOutputIsWaitedFor) {
   const std::vector<Record> records = random_records(60'000, 3);  // past the 1 MiB held back
   fixture::write_records(dir.file("data.dta"), records);
   const std::string data = dir.file("data.dta");
+  // A wait whose first poll is interrupted (EINTR injected by strace) waits again.
+  const std::vector<std::string> interrupted_poll = {fixture::Strace, "-qq", "-o", "/dev/null",
+                                                     "-e", "trace=poll,ppoll",
+                                                     "-e", "inject=poll,ppoll:error=EINTR:when=1"};
   struct Case {
     const char* name;
     std::vector<std::string> args;
     std::string out;
+    bool interrupted;
   };
   const Case cases[] = {
-      {"Csv", {"--csv", data}, format_csv(records)},
-      {"Table", {data}, format_table(records)},
+      {"Csv", {"--csv", data}, format_csv(records), false},
+      {"Table", {data}, format_table(records), false},
+      {"CsvPollInterrupted", {"--csv", data}, format_csv(records), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     support::Command command = fixture::dtaview_command(c.args);
     command.output = support::Output::FullPipe;
+    if (c.interrupted) {
+      SUPPORT_REQUIRE_TOOL("strace", fixture::Strace);
+      command.argv.insert(command.argv.begin(), interrupted_poll.begin(), interrupted_poll.end());
+      command.environment.push_back("ASAN_OPTIONS=detect_leaks=0");  // the leak check cannot run traced
+    }
     bool waited = false;
-    const support::Outcome run =
-        support::Run(command, [&](pid_t pid) { waited = support::WaitUntilPolling(pid); }, 120);
+    const support::Outcome run = support::Run(
+        command,
+        [&](pid_t pid) {
+          const pid_t viewer = c.interrupted ? support::TracedChild(pid) : pid;
+          waited = viewer != 0 && support::WaitUntilPolling(viewer);
+        },
+        120);
     EXPECT_TRUE(waited) << "the run did not wait for room";
     ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
     EXPECT_EQ(run.status, 0) << run.errors;

@@ -134,9 +134,9 @@ TEST(Strd, GendataFileInTheReferenceLayout) {
 
 TEST(Strd, AFileNotFromGendataSaysSoAndShowsItsNameInAscii) {
   const Columns c = columns({{-1, -0.9}, {0.5, 0.8}, {2, 1.4}});
-  const StrdText t = strd_text(c.x, c.y, "d\xc3\xa9j\xe0 vu\n.dta", std::nullopt);
+  const StrdText t = strd_text(c.x, c.y, "d\xc3\xa9j\xe0 vu\n\\.dta", std::nullopt);
   ASSERT_EQ(t.error, "");
-  EXPECT_NE(t.text.find("\nDataset Name:  arctan  (d\\xC3\\xA9j\\xE0 vu\\x0A.dta)\n"), std::string::npos) << t.text;
+  EXPECT_NE(t.text.find("\nDataset Name:  arctan  (d\\xC3\\xA9j\\xE0 vu\\x0A\\x5C.dta)\n"), std::string::npos) << t.text;
   EXPECT_NE(t.text.find("\nDescription:   The 3 records of the file named above. They were not\n"
                         "               made by gendata: no run of gendata writes these bytes.\n"
                         "               Each record is 16 bytes: x, then y, little-endian binary64.\n"
@@ -147,16 +147,28 @@ TEST(Strd, AFileNotFromGendataSaysSoAndShowsItsNameInAscii) {
 }
 
 TEST(Strd, ValuesNearARoundingBoundaryAreDecidedAtAHigherPrecision) {
-  // y = 1.23456789015 arctan(x / 0.1) rounded to doubles: b1 lies within 10^-16 of the
-  // half-way point between 1.2345678901 and 1.2345678902.
-  std::vector<double> x, y;
-  for (int i = -20; i <= 20; ++i) {
-    x.push_back(i / 2.0);
-    y.push_back(1.23456789015 * std::atan(x.back() / 0.1));
+  // y = a arctan(x / 0.1) rounded to doubles: b1 is a to within 10^-16. The first
+  // precision decides a value whose digits past the 11th lie 10^-4 units of that digit
+  // from the half-way point or farther; nearer, the next one does.
+  struct Case {
+    double amplitude;
+    unsigned bits;
+  };
+  const Case cases[] = {
+      {1.23456789015, 256},      // within 10^-16 of 1.2345678901|5
+      {1.234567890150005, 256},  // 5 x 10^-5 units from it
+      {1.23456789015003, 128},   // 3 x 10^-4 units from it
+  };
+  for (const Case& k : cases) {
+    std::vector<double> x, y;
+    for (int i = -20; i <= 20; ++i) {
+      x.push_back(i / 2.0);
+      y.push_back(k.amplitude * std::atan(x.back() / 0.1));
+    }
+    const Certification c = certify(x, y);
+    ASSERT_TRUE(c.fit) << c.error;
+    EXPECT_EQ(c.fit->precision_bits, k.bits) << k.amplitude;
   }
-  const Certification c = certify(x, y);
-  ASSERT_TRUE(c.fit) << c.error;
-  EXPECT_EQ(c.fit->precision_bits, 256u);
   // A gendata file is decided at the first precision.
   const Columns g = columns(gendata_records(Seed));
   const Certification first = certify(g.x, g.y);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "src/analysis.h"
@@ -178,11 +179,12 @@ TEST(RenderSvg, DrawsPointsOverTheCurveAndBand) {
 
 TEST(RenderSvg, TitleNamesTheFileWhateverBytesItsNameHas) {
   const std::vector<Record> records = {{1, 1.5}, {2, 1.53}};
-  const std::string name = "a&b<c>\"d'\x01 caf\xC3\xA9 \xFF\xC0\x80.dta";
+  // DEL and the noncharacters U+FFFE and U+FFFF are one replacement character each.
+  const std::string name = "a&b<c>\"d'\x01 caf\xC3\xA9 \xFF\xC0\x80 \x7F \xEF\xBF\xBE \xEF\xBF\xBF.dta";
   const std::string svg = render_svg(records, name);
   EXPECT_NE(svg.find("a&amp;b&lt;c&gt;&quot;d'\xEF\xBF\xBD caf\xC3\xA9 "
-                     "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.dta"),
-            std::string::npos);
+                     "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD.dta"),
+            std::string::npos) << svg.substr(0, 400);
   Image image;
   ASSERT_NO_FATAL_FAILURE(render(svg, image));  // a renderer takes only well-formed XML
 }
@@ -236,6 +238,12 @@ TEST(PlanPlot, LaysOutTheAxesAtAnyRange) {
        "\xC3\x97" "10\xE2\x81\xBB\xC2\xB3\xC2\xB9\xE2\x81\xB0", "\xC3\x97" "10\xE2\x81\xBB\xC2\xB3\xE2\x81\xB0\xE2\x81\xB9"},
       {"offset", line(1234567, 0.05, 1.5, 0.001, 41),
        {"7.0", "7.2", "7.4", "7.6", "7.8", "8.0", "8.2", "8.4", "8.6", "8.8", "9.0"}, "+1234560", ""},
+      // The labels take an offset from four decades between the ticks and their span on.
+      {"three decades, no offset", line(1234, 0.05, 1.5, 0.001, 41),
+       {"1234.0", "1234.2", "1234.4", "1234.6", "1234.8", "1235.0", "1235.2", "1235.4", "1235.6", "1235.8", "1236.0"},
+       "", ""},
+      {"four decades, an offset", line(12340, 0.05, 1.5, 0.001, 41),
+       {"0.0", "0.2", "0.4", "0.6", "0.8", "1.0", "1.2", "1.4", "1.6", "1.8", "2.0"}, "+12340", ""},
       {"negative offset", line(-1234567, -0.05, -1.5, -0.001, 41),
        {"1.0", "1.2", "1.4", "1.6", "1.8", "2.0", "2.2", "2.4", "2.6", "2.8", "3.0"}, Minus + "1234570", ""},
       {"negative only", line(-9, 0.2, -1.4, -0.001, 41),
@@ -317,10 +325,36 @@ TEST(RenderSvg, ShortensALongTitleInTheMiddle) {
   EXPECT_NE(render_svg(records, name).find("<title>" + name + suffix + "</title>"), std::string::npos);
   EXPECT_EQ(check::layout(render_svg(records, name), plan_plot(records)), "");
   // Cut anywhere from one character to the whole name: only whole characters go.
+  // The kept head is the name's start and the kept tail its end, the head the longer by
+  // at most one character.
+  const auto characters = [](std::string_view text) {
+    return std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+  };
   for (std::size_t length = 60; length < name.size(); length += 7) {
     const std::string svg = render_svg(records, name.substr(0, length));
     EXPECT_EQ(check::layout(svg, plan_plot(records)), "") << length;
+    if ((static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) continue;  // inside a character
+    const std::string cut_name = name.substr(0, length);
+    const PlotTitle cut = plot_title(cut_name, 2);
+    const std::size_t ellipsis = cut.shown.find("\xE2\x80\xA6");
+    if (ellipsis == std::string::npos) continue;  // short enough to be shown whole
+    ASSERT_TRUE(cut.shown.ends_with(suffix)) << cut.shown;
+    const std::string head = cut.shown.substr(0, ellipsis);
+    const std::string tail = cut.shown.substr(ellipsis + 3, cut.shown.size() - suffix.size() - ellipsis - 3);
+    EXPECT_TRUE(cut_name.starts_with(head) && cut_name.ends_with(tail)) << cut.shown;
+    const auto h = characters(head), t = characters(tail);
+    EXPECT_TRUE(h == t || h == t + 1) << h << " characters before the ellipsis, " << t << " after";
   }
+  // A title that fits only at the smallest size is set whole at that size.
+  std::string fits_at_smallest = "/";
+  const auto width_at = [&](double size) {
+    return text_width(plot_title(fits_at_smallest, 2).full, size, FontWeight::bold);
+  };
+  while (width_at(14) <= 800 - 8) fits_at_smallest += "m";
+  ASSERT_LE(width_at(13), 800 - 8) << "no name fits at 13 pixels only";
+  const PlotTitle smallest = plot_title(fits_at_smallest, 2);
+  EXPECT_EQ(smallest.shown, smallest.full);
+  EXPECT_EQ(smallest.font_size, 13);
   const PlotTitle plain = plot_title("TEST.DTA", 41);
   EXPECT_EQ(plain.shown, "TEST.DTA \xE2\x80\x94 41 records against the model arctan(x / 0.1)");
   EXPECT_EQ(plain.font_size, 17);
@@ -332,16 +366,27 @@ TEST(RenderSvg, ShortensALongTitleInTheMiddle) {
 
 // The width estimate holds for the renderer: no ink right of the estimated end.
 TEST(TextMetrics, NoGlyphReachesPastItsEstimatedWidth) {
-  const struct {
+  struct Line {
     std::string text;
     double size;
     FontWeight weight;
-  } lines[] = {
+  };
+  std::vector<Line> lines = {
       {Minus + "0123456789.+\xC3\x97" "10\xE2\x81\xBB\xE2\x81\xB0\xC2\xB9\xC2\xB2\xC2\xB3\xE2\x81\xB4\xE2\x81\xB5\xE2\x81\xB6\xE2\x81\xB7\xE2\x81\xB8\xE2\x81\xB9",
        13, FontWeight::normal},
       {"WMmw@%#QOGD records (x, y) thinned", 13, FontWeight::normal},
       {"WMmw@%#QOGD \xE2\x80\x94\xE2\x80\xA6 records against the model", 17, FontWeight::bold},
   };
+  // Each character beyond ASCII that the plot writes, twenty times over, so that the
+  // estimate of any one of them falling short shows past the end.
+  for (const char* c : {"\xE2\x88\x92", "\xC3\x97", "\xC2\xB1", "\xE2\x80\x94", "\xE2\x80\xA6", "\xE2\x81\xBB",
+                        "\xE2\x81\xB0", "\xC2\xB9", "\xC2\xB2", "\xC2\xB3", "\xE2\x81\xB4", "\xE2\x81\xB5",
+                        "\xE2\x81\xB6", "\xE2\x81\xB7", "\xE2\x81\xB8", "\xE2\x81\xB9"}) {
+    std::string repeated;
+    for (int i = 0; i < 20; ++i) repeated += c;
+    lines.push_back({repeated, 13, FontWeight::normal});
+    lines.push_back({repeated, 17, FontWeight::bold});
+  }
   for (const auto& l : lines) {
     const double w = text_width(l.text, l.size, l.weight);
     const std::string svg =

@@ -117,35 +117,57 @@ TEST(SystemCalls, AClosedStandardOutputStaysClosedWithoutAPlaceholder) {
   }
 }
 
-// --seed on a FIFO that gets the file in two pieces, the second written only once the
-// first has been read: the file is read to its end (or the limit), not in one read.
+// --seed on a FIFO that gets the file in pieces, each written only once the one before
+// has been read: the file is read to its end (or the limit), not in one read, with the
+// same answer as the same bytes in a regular file. One byte past gendata's file, alone
+// in its piece, still makes it no gendata file.
 TEST(SystemCalls, SeedReadsAFileThatArrivesInPieces) {
   support::TempDirectory dir;
   ASSERT_EQ(run_gendata(dir), 0);
   const std::string file = fixture::read_text(dir.file("TEST.DTA"));
-  const fixture::Outcome whole = fixture::run(fixture::dtaview_command({"--seed", "TEST.DTA"}, dir.path()));
-  ASSERT_EQ(whole.status, 0) << whole.err;
-  ASSERT_EQ(mkfifo(dir.file("pieces").c_str(), 0600), 0);
-  // A reader that has gone makes the second write fail (EPIPE), not end this process.
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::size_t> piece_ends;  // the last piece ends with the bytes
+  };
+  const Case cases[] = {
+      {"GendataFile", file, {300}},
+      {"OneByteMore", file + '\x01', {300, file.size()}},
+  };
+  // A reader that has gone makes a later write fail (EPIPE), not end this process.
   const auto previous = std::signal(SIGPIPE, SIG_IGN);
-  fixture::Outcome pieces{};
-  std::thread reader([&] { pieces = fixture::run(fixture::dtaview_command({"--seed", "pieces"}, dir.path())); });
-  const int fifo = ::open(dir.file("pieces").c_str(), O_WRONLY);  // once dtaview has opened it
-  ASSERT_GE(fifo, 0);
-  const std::size_t first = 300;
-  EXPECT_EQ(::write(fifo, file.data(), first), static_cast<ssize_t>(first));
-  int unread = 1;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (unread > 0 && ::ioctl(fifo, FIONREAD, &unread) == 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string pieces_path = dir.file("pieces");
+    fixture::write_bytes(pieces_path, std::vector<unsigned char>(c.bytes.begin(), c.bytes.end()));
+    const fixture::Outcome whole = fixture::run(fixture::dtaview_command({"--seed", "pieces"}, dir.path()));
+    std::remove(pieces_path.c_str());
+    ASSERT_EQ(mkfifo(pieces_path.c_str(), 0600), 0);
+    fixture::Outcome pieces{};
+    std::thread reader([&] { pieces = fixture::run(fixture::dtaview_command({"--seed", "pieces"}, dir.path())); });
+    const int fifo = ::open(pieces_path.c_str(), O_WRONLY);  // once dtaview has opened it
+    ASSERT_GE(fifo, 0);
+    std::size_t written = 0;
+    for (const std::size_t end : c.piece_ends) {
+      EXPECT_EQ(::write(fifo, c.bytes.data() + written, end - written), static_cast<ssize_t>(end - written));
+      written = end;
+      int unread = 1;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (unread > 0 && ::ioctl(fifo, FIONREAD, &unread) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      EXPECT_EQ(unread, 0) << "the piece ending at " << end << " was not read";
+    }
+    const ssize_t rest = static_cast<ssize_t>(c.bytes.size() - written);
+    EXPECT_EQ(::write(fifo, c.bytes.data() + written, c.bytes.size() - written), rest);
+    ::close(fifo);
+    reader.join();
+    std::remove(pieces_path.c_str());
+    EXPECT_EQ(pieces.status, whole.status) << pieces.err;
+    EXPECT_EQ(pieces.out, whole.out);
+    EXPECT_EQ(pieces.err, whole.err);
   }
-  EXPECT_EQ(unread, 0) << "the first piece was not read";
-  EXPECT_EQ(::write(fifo, file.data() + first, file.size() - first), static_cast<ssize_t>(file.size() - first));
-  ::close(fifo);
-  reader.join();
   std::signal(SIGPIPE, previous);
-  EXPECT_EQ(pieces.status, 0) << pieces.err;
-  EXPECT_EQ(pieces.out, whole.out);
 }
 
 }  // namespace

@@ -84,6 +84,8 @@ TEST(LibraryCertify, EachRefusalOfStrdSaysWhy) {
   };
   const std::vector<Case> cases = {
       {{1, 2, 3}, {1, 2}, "x and y differ in length"},
+      // 41 x, the length of a gendata file, looked up as one only when y is as long.
+      {std::vector<double>(41, 1.0), std::vector<double>(40, 1.0), "x and y differ in length"},
       {{1, 2}, {1, 2}, "fewer than 3 records (2): no degree of freedom is left for two parameters"},
       {{}, {}, "fewer than 3 records (0): no degree of freedom is left for two parameters"},
       {std::vector<double>(100001, 1.0), std::vector<double>(100001, 1.0),

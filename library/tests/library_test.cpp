@@ -114,6 +114,8 @@ TEST(LibraryReadings, MalformedReadingsAreRefusedSayingWhatWasExpected) {
       {"+1:02:03.04", "\"+1:02:03.04\""},
       {std::string("01:02:03.0\0", 11), "\"01:02:03.0\\x00\""},
       {"\"12:34\\\n", "\"\\x2212:34\\x5C\\x0A\""},
+      {std::string(64, '9'), "\"" + std::string(64, '9') + "\""},
+      {std::string(65, '9'), "\"" + std::string(64, '9') + "...\""},
       {std::string(70, '9'), "\"" + std::string(64, '9') + "...\""},
   };
   for (const Case& c : cases) EXPECT_EQ(refusal(std::string_view(c.reading)), expected + c.shown);

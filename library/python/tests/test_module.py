@@ -1,8 +1,12 @@
 """The module's contract: gendata's bytes, the DataSet's fields, seed, every refusal."""
 
 import concurrent.futures
+import os
 import pathlib
 import re
+import shutil
+import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -68,6 +72,14 @@ def test_malformed_or_out_of_range_readings_are_value_errors(reading):
         gendata.dataset(reading)
 
 
+# Also past the range of a C long: the message shows the index given.
+@pytest.mark.parametrize("index", [-1, gendata.READINGS, 2**63, -2**200, np.int64(-5)])
+def test_an_index_outside_the_day_is_shown_as_given(index):
+    with pytest.raises(ValueError) as refused:
+        gendata.dataset(index)
+    assert str(refused.value) == f"expected a reading index from 0 to 8639999, got {int(index)}"
+
+
 @pytest.mark.parametrize("reading", [1.0, 100.0, True, False, None, b"12:34:56.78",
                                      ["12:34:56.78"], np.float64(3), pathlib.Path("12:34:56.78")])
 def test_other_types_are_type_errors(reading):
@@ -96,6 +108,35 @@ def test_tofile_writes_the_file_whole_and_replaces_without_following_a_link(tmp_
         d.tofile(tmp_path / "no such folder" / "TEST.DTA")
     with pytest.raises(TypeError):
         d.tofile(12)
+
+
+# A fault injected at tofile's first write or at its rename (the script makes no other):
+# an interrupted write is made again; a failure raises OSError and leaves nothing behind.
+@pytest.mark.parametrize("call, fault, message", [
+    ("write", "error=EINTR", None),
+    ("write", "error=EIO", "Input/output error"),
+    ("rename", "error=EIO", "Input/output error"),
+])
+def test_tofile_under_an_injected_fault(tmp_path, call, fault, message):
+    strace = shutil.which("strace")
+    assert strace, "strace not found: run scripts/install-test-tools.sh"
+    script = ("import sys, gendata\n"
+              "try:\n"
+              "    gendata.dataset('12:34:56.78').tofile('TEST.DTA')\n"
+              "except OSError as e:\n"
+              "    sys.exit(str(e))\n")
+    done = subprocess.run([strace, "-f", "-qq", "-o", os.devnull, "-e", f"trace={call}",
+                           "-e", f"inject={call}:{fault}:when=1", sys.executable, "-c", script],
+                          cwd=tmp_path, capture_output=True, text=True,
+                          env=dict(os.environ, PYTHONDONTWRITEBYTECODE="1"))
+    if message is None:
+        assert (done.returncode, done.stderr) == (0, "")
+        assert (tmp_path / "TEST.DTA").read_bytes() == gendata.dataset("12:34:56.78").tobytes()
+        assert [p.name for p in tmp_path.iterdir()] == ["TEST.DTA"]
+    else:
+        assert done.returncode == 1
+        assert message in done.stderr and "TEST.DTA" in done.stderr
+        assert list(tmp_path.iterdir()) == []
 
 
 def test_seed_of_bytes_likes_and_paths(tmp_path):
