@@ -139,6 +139,94 @@ def test_tofile_under_an_injected_fault(tmp_path, call, fault, message):
         assert list(tmp_path.iterdir()) == []
 
 
+# tofile under strace, run from tmp_path on "TEST.DTA" (first holding OLD): the script's
+# status and stderr, and every open/openat/rename the process made, in order, as
+# (call, path, flags or the new path, result, whether the fault was injected there).
+OLD = b"the file that was there before"
+TOFILE_SCRIPT = ("import sys, gendata\n"
+                 "d = gendata.dataset('12:34:56.78')\n"
+                 "try:\n"
+                 "    d.tofile('TEST.DTA')\n"
+                 "except OSError as e:\n"
+                 "    sys.exit(str(e))\n")
+TRACED = re.compile(r'^(?:\d+ +)?(open|openat|rename|renameat2?)\((?:AT_FDCWD, )?"([^"]*)", '
+                    r'(?:AT_FDCWD, )?(?:"([^"]*)"|([A-Z0-9_|]+))(?:, (?:AT_FDCWD, )?[^)]*)?\) = (-?\d+)')
+
+
+def traced_tofile(tmp_path, *inject):
+    strace = shutil.which("strace")
+    assert strace, "strace not found: run scripts/install-test-tools.sh"
+    (tmp_path / "TEST.DTA").write_bytes(OLD)
+    log = tmp_path.parent / (tmp_path.name + ".strace")
+    done = subprocess.run([strace, "-f", "-qq", "-s", "4096", "-o", str(log),
+                           "-e", "trace=open,openat,rename,renameat,renameat2", *inject,
+                           sys.executable, "-c", TOFILE_SCRIPT],
+                          cwd=tmp_path, capture_output=True, text=True,
+                          env=dict(os.environ, PYTHONDONTWRITEBYTECODE="1"))
+    calls = []
+    for line in log.read_text().splitlines():
+        m = TRACED.match(line)
+        if m:
+            calls.append((m[1], m[2], m[3] or m[4], int(m[5]), "(INJECTED)" in line))
+    return done, calls
+
+
+def temporary_opens(calls):
+    """The opens of names beside TEST.DTA, made by tofile alone, as (index among openat, call)."""
+    openats = [c for c in calls if c[0] == "openat"]
+    return [(i + 1, c) for i, c in enumerate(openats) if c[1].startswith("TEST.DTA")]
+
+
+# The temporary file is created exclusively (a link or file planted at its name is never
+# opened) under a name of its own, and renamed onto the target once written.
+def test_tofile_creates_its_temporary_exclusively(tmp_path):
+    done, calls = traced_tofile(tmp_path)
+    assert (done.returncode, done.stderr) == (0, "")
+    assert [c[0] for c in calls if c[1].startswith("TEST.DTA")] == ["openat", "rename"], calls
+    (_, (_, name, flags, fd, _)), = temporary_opens(calls)
+    assert name != "TEST.DTA" and "/" not in name and fd >= 0
+    assert {"O_WRONLY", "O_CREAT", "O_EXCL"} <= set(flags.split("|")), flags
+    assert [c[1:3] for c in calls if c[0].startswith("rename")] == [(name, "TEST.DTA")]
+    assert (tmp_path / "TEST.DTA").read_bytes() == gendata.dataset("12:34:56.78").tobytes()
+    assert [p.name for p in tmp_path.iterdir()] == ["TEST.DTA"]
+
+
+# The temporary's name taken already (EEXIST from its exclusive create, once or every time):
+# tofile tries a new name, never the taken one again; when every name is taken it raises
+# FileExistsError naming the target and leaves the old file whole.
+@pytest.mark.parametrize("every_time", [False, True])
+def test_tofile_when_its_temporary_name_is_taken(tmp_path, every_time):
+    clean = tmp_path / "clean"
+    clean.mkdir()
+    _, calls = traced_tofile(clean)
+    opens = temporary_opens(calls)
+    assert len(opens) == 1, calls
+    # The same script makes the same openat calls: the clean run's index of the temporary
+    # file's open is the injected run's; a miss fails below, never passes unnoticed.
+    (first, _), = opens
+    work = tmp_path / "injected"
+    work.mkdir()
+    when = f"{first}+" if every_time else f"{first}"
+    done, calls = traced_tofile(work, "-e", f"inject=openat:error=EEXIST:when={when}")
+    opens = [c for _, c in temporary_opens(calls)]
+    assert opens and opens[0][4], f"the injection missed the temporary file's open: {calls}"
+    names = [c[1] for c in opens]
+    assert len(set(names)) == len(names) and "TEST.DTA" not in names, names
+    assert all({"O_CREAT", "O_EXCL"} <= set(c[2].split("|")) for c in opens), opens
+    renames = [c[1:3] for c in calls if c[0].startswith("rename")]
+    if every_time:
+        assert all(c[3] == -1 and c[4] for c in opens) and len(opens) > 1
+        assert done.returncode == 1 and "File exists" in done.stderr and "TEST.DTA" in done.stderr
+        assert renames == []
+        assert (work / "TEST.DTA").read_bytes() == OLD
+    else:
+        assert (done.returncode, done.stderr) == (0, "")
+        assert [c[3] >= 0 for c in opens] == [False, True]
+        assert renames == [(names[1], "TEST.DTA")]
+        assert (work / "TEST.DTA").read_bytes() == gendata.dataset("12:34:56.78").tobytes()
+    assert [p.name for p in work.iterdir()] == ["TEST.DTA"]
+
+
 def test_seed_of_bytes_likes_and_paths(tmp_path):
     d = gendata.dataset("23:59:59.99")
     file = d.tobytes()
