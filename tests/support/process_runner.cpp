@@ -364,11 +364,17 @@ pid_t TracedChild(pid_t tracer, int seconds) {
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
   while (Clock::now() < deadline) {
     // The tracer's own program may still be starting, and strace forks children of its
-    // own to probe the kernel: the traced program is the child that runs another one.
+    // own to probe the kernel: the traced program is the child that runs another program
+    // than the tracer's. The tracer's program is read before and after its children, and
+    // must be the same both times: read while the tracer had not yet replaced the test's
+    // program by strace's, it would make a probe child look like the traced program.
     const std::string tracerProgram = Executable(tracer);
     for (const pid_t child : ChildrenOf(tracer)) {
       const std::string program = Executable(child);
-      if (!tracerProgram.empty() && !program.empty() && program != tracerProgram) return child;
+      if (!tracerProgram.empty() && !program.empty() && program != tracerProgram &&
+          Executable(tracer) == tracerProgram) {
+        return child;
+      }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
