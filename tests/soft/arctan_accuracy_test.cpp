@@ -37,7 +37,7 @@ constexpr uint64_t Top = 1ull << 63;
 constexpr uint64_t AllOnes = ~0ull;
 constexpr uint64_t Three = 3ull << 62; // 3 * 2^62: n / Three is exact only for n a multiple of 3
 
-// f * 2^-s with f in [1/2, 1): the software's own split, which picks the path.
+// The ratio is f * 2^-s with f in [1/2, 1); it is below 1/64 exactly when s >= 6.
 int32_t RatioExponent(const Ratio& r) { return r.t - (r.n >= r.d ? 1 : 0); }
 bool SmallRatio(const Ratio& r) { return RatioExponent(r) >= 6; }
 
