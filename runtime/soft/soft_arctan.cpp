@@ -7,6 +7,8 @@
 // result is the correctly rounded one unless the exact value lies within 2^-120 (relative)
 // of a halfway point. Zero, infinite and NaN operands give the x87 results; operands
 // outside the domain (negative, or x zero) are invalid and give the indefinite.
+#include "runtime/soft/soft_arctan.h"
+
 #include "runtime/soft/soft_unit.h"
 
 namespace soft {
@@ -188,24 +190,10 @@ constexpr Wide SeriesTail(Wide u) {
   return sum;
 }
 
+} // namespace
+
 // ---- The arctangent of a ratio at most one ----------------------------------------------
 
-// significand * 2^(exponent - 127), within the error stated where it is made, never the
-// exact value (an arctangent of a non-zero rational is irrational): it rounds with sticky.
-struct Approximation {
-  Wide significand;
-  int32_t exponent;
-};
-
-// The value in fixed point, truncated (exponent <= -1, so it is below 1).
-Wide ToFixed(const Approximation& a) {
-  const int32_t shift = -1 - a.exponent;
-  return shift >= 128 ? 0 : a.significand >> shift;
-}
-
-// arctan(n / (d * 2^t)) for normalised significands n and d and t >= 0, the ratio at most
-// one (n <= d when t is 0). Below 1/64 the result is good to 124 bits relative to itself;
-// from 1/64 to 1 it is within four units of 2^-128.
 Approximation ArctanAtMostOne(uint64_t n, uint64_t d, int32_t t) {
   // ratio = f * 2^-s, f in [1/2, 1) taken as a 256-bit fraction (high, low).
   const bool halve = n >= d;
@@ -262,6 +250,14 @@ Approximation ArctanAtMostOne(uint64_t n, uint64_t d, int32_t t) {
   const Wide atanW = w - MultiplyHigh(MultiplyHigh(w, u), SeriesTail(u));
   const Wide angle = negative ? Table.entry[k] - atanW : Table.entry[k] + atanW;
   return Approximation{angle, -1};
+}
+
+namespace {
+
+// The value in fixed point, truncated (exponent <= -1, so it is below 1).
+Wide ToFixed(const Approximation& a) {
+  const int32_t shift = -1 - a.exponent;
+  return shift >= 128 ? 0 : a.significand >> shift;
 }
 
 // ---- Operands ------------------------------------------------------------------------
