@@ -2,7 +2,7 @@
 # The README's first command on a machine with only a compiler, CMake and Ninja: the
 # release preset, configured afresh with GoogleTest, libpng and Google Benchmark made
 # unfindable, looks for none of them nor for GMP, builds, and its gendata writes the
-# model's bytes.
+# model's bytes; the configure says it left the test suite out.
 #   programs_alone_test.sh CMAKE SOURCE_DIR MODEL_RUN_FILES
 set -eu
 cmake=$1 source=$2 model=$3
@@ -22,6 +22,9 @@ cd "$source"
 looked=$(grep -iE '"cmd":"find_[a-z]+"' "$work/trace.json" | grep -iE 'gtest|gmock|gmp|png|benchmark' || true)
 [ -z "$looked" ] || fail "the release preset looks for a test library:
 $looked"
+# And it says what it left out.
+grep -q "gendata: the test suite is not built" "$work/configure.log" ||
+  fail "the configure does not say that the test suite is left out"
 
 "$cmake" --build "$work/build" -j 4 >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; fail "the build fails"; }
 [ -x "$work/build/dtaview" ] || fail "dtaview was not built"
