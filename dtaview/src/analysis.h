@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 
 #include "src/gendata_model.h"
 #include "src/records.h"

@@ -377,7 +377,11 @@ std::string ReplacementFile::commit() {
 std::string ReplacementFile::sync_directory() { return {}; }
 
 void ReplacementFile::discard() {
-  if (handle_ != NoHandle) close();
+  if (handle_ != NoHandle) {
+    // Not flushed: the file goes.
+    CloseHandle(handle_of(handle_));
+    handle_ = NoHandle;
+  }
   if (created_) {
     // Only the file this object made: a name that now holds another is left alone.
     const NameInfo now = inspect(temporary_);

@@ -47,7 +47,8 @@ void RowBatches::start_workers() {
   if (workers == 0) return;
 #if defined(__GLIBC__)
   // 2. std::thread takes the process's default attributes: the stack size from the
-  //    resource limit (8 MiB of address space each) unless a default is set.
+  //    resource limit (8 MiB of address space each) unless a default is set. The
+  //    default is the whole process's, and stays: dtaview starts no other threads.
   pthread_attr_t attributes;
   if (pthread_getattr_default_np(&attributes) == 0) {
     if (pthread_attr_setstacksize(&attributes, WorkerStack) == 0) pthread_setattr_default_np(&attributes);

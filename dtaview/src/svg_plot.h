@@ -1,7 +1,7 @@
 // The plot: records as points over the model curve and its +-ErrorBound band.
 #pragma once
 
-#include <span>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>

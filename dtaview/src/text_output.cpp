@@ -121,8 +121,8 @@ namespace {
 
 // Column widths of the table; a wider field pushes the rest of its row out, nothing is cut.
 constexpr std::size_t IndexWidth = 6, XWidth = 12, ValueWidth = 22, Gap = 2;
-constexpr std::size_t RowRoom = NumberRoom * 5 + Gap * 4 + 1;
-static_assert(RowRoom == TableRowRoom);
+// A row: the five fields at their widest and the gaps between them, and the newline.
+static_assert(TableRowRoom == NumberRoom * 5 + Gap * 4 + 1);
 static_assert(IndexWidth <= NumberRoom && XWidth <= NumberRoom && ValueWidth <= NumberRoom);
 
 // Right-aligns text in width at `at`; the end.
@@ -147,7 +147,7 @@ char* put_row(char* at, std::string_view index, std::string_view x, std::string_
 
 void append_row(OutputBuffer& out, std::string_view index, std::string_view x, std::string_view y,
                 std::string_view model_text, std::string_view error) {
-  char row[RowRoom];
+  char row[TableRowRoom];
   out.append(std::string_view(row, static_cast<std::size_t>(put_row(row, index, x, y, model_text, error) - row)));
 }
 
@@ -156,7 +156,7 @@ std::string_view view(const char* begin, const char* end) {
 }
 
 void put_statistic(OutputBuffer& out, std::string_view label, double v) {
-  char number[NumberRoom], line[RowRoom];
+  char number[NumberRoom], line[TableRowRoom];
   const std::string_view text = view(number, put_scientific(number, v));
   char* at = std::copy(label.begin(), label.end(), line);
   at = put_field(at, text, ValueWidth);
@@ -164,7 +164,7 @@ void put_statistic(OutputBuffer& out, std::string_view label, double v) {
   out.append(view(line, at));
 }
 
-// The table row of record r, numbered `row`, at `at` (RowRoom bytes); the end. Its
+// The table row of record r, numbered `row`, at `at` (TableRowRoom bytes); the end. Its
 // relative error, where defined, goes to error.
 char* put_table_row(char* at, std::uint64_t row, const Record& r, std::optional<double>& error) {
   char index[NumberRoom], x[NumberRoom], y[NumberRoom], m[NumberRoom], e[NumberRoom];
@@ -200,7 +200,7 @@ void format_lines(RowBatch& b, std::size_t room, PutLine put_line) {
 
 void format_table_rows(RowBatch& b) {
   b.errors.clear();
-  format_lines(b, RowRoom, [&](char* at, std::uint64_t row, const Record& r) {
+  format_lines(b, TableRowRoom, [&](char* at, std::uint64_t row, const Record& r) {
     std::optional<double> error;
     at = put_table_row(at, row, r, error);
     if (error) b.errors.push_back(*error);
@@ -217,7 +217,7 @@ TableWriter::TableWriter(OutputBuffer& out) : out_(out) {
 }
 
 void TableWriter::row(const Record& r) {
-  char line[RowRoom];
+  char line[TableRowRoom];
   std::optional<double> error;
   const char* end = put_table_row(line, ++rows_, r, error);
   if (error) statistics_.add_error(*error);
