@@ -22,8 +22,9 @@ namespace {
 // From `--seed FILE`: one byte more than gendata writes tells a longer file.
 constexpr std::size_t SeedReadLimit = gendata::file_size + 1;
 
-const char* const ReadingExpected =
-    "expected a clock reading \"HH:MM:SS.hh\" (str) or its index 0 ... 8639999 (int)";
+const std::string LastIndex = std::to_string(gendata::readings - 1);
+const std::string ReadingExpected =
+    "expected a clock reading \"HH:MM:SS.hh\" (str) or its index 0 ... " + LastIndex + " (int)";
 
 // A data set with its samples as read-only arrays, made when first asked for.
 struct PyDataSet {
@@ -44,7 +45,8 @@ py::array_t<double> read_only_array(const std::array<double, gendata::sample_cou
 }
 
 // The file bytes at `path`, put in place only whole: written to a new file beside it
-// (created exclusively, so never through a planted link), then renamed over it.
+// (created exclusively, so never through a planted link), made durable, then renamed
+// over it, so that a crash leaves the old file or the new one, never an empty one.
 void write_file(const py::object& path_like, const std::string& bytes) {
   const py::object path = py::module_::import("os").attr("fsdecode")(path_like);
   const std::string target = path.cast<std::string>();
@@ -57,26 +59,22 @@ void write_file(const py::object& path_like, const std::string& bytes) {
     if (fd < 0 && errno != EEXIST) raise_os_error(path);
   }
   if (fd < 0) raise_os_error(path);
+  // Ends the call with `reason`, the temporary file removed (closed first when `open`).
+  const auto abandon = [&](int reason, bool open) {
+    if (open) ::close(fd);
+    ::unlink(temporary.c_str());
+    errno = reason;
+    raise_os_error(path);
+  };
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      const int reason = errno;
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      errno = reason;
-      raise_os_error(path);
-    }
+    if (n <= 0) abandon(n == 0 ? EIO : errno, true);
     done += static_cast<std::size_t>(n);
   }
-  if (::close(fd) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0) {
-    const int reason = errno;
-    ::unlink(temporary.c_str());
-    errno = reason;
-    raise_os_error(path);
-  }
+  if (::fsync(fd) != 0) abandon(errno, true);
+  if (::close(fd) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0) abandon(errno, false);
 }
 
 PyDataSet dataset_of(const py::object& reading) {
@@ -91,13 +89,13 @@ PyDataSet dataset_of(const py::object& reading) {
     int overflow = 0;
     const long value = PyLong_AsLongAndOverflow(index.ptr(), &overflow);
     if (overflow != 0) {
-      throw py::value_error("expected a reading index from 0 to 8639999, got " +
+      throw py::value_error("expected a reading index from 0 to " + LastIndex + ", got " +
                             py::repr(index).cast<std::string>());
     }
     py::gil_scoped_release unlocked;
     return {gendata::dataset(value), {}, {}};
   }
-  throw py::type_error(std::string(ReadingExpected) + ", got " +
+  throw py::type_error(ReadingExpected + ", got " +
                        py::str(reading.get_type().attr("__name__")).cast<std::string>());
 }
 

@@ -110,11 +110,13 @@ def test_tofile_writes_the_file_whole_and_replaces_without_following_a_link(tmp_
         d.tofile(12)
 
 
-# A fault injected at tofile's first write or at its rename (the script makes no other):
-# an interrupted write is made again; a failure raises OSError and leaves nothing behind.
+# A fault injected at tofile's first write, at the sync that makes the file durable
+# before it is put in place, or at its rename (the script makes no other): an
+# interrupted write is made again; a failure raises OSError and leaves nothing behind.
 @pytest.mark.parametrize("call, fault, message", [
     ("write", "error=EINTR", None),
     ("write", "error=EIO", "Input/output error"),
+    ("fsync", "error=EIO", "Input/output error"),
     ("rename", "error=EIO", "Input/output error"),
 ])
 def test_tofile_under_an_injected_fault(tmp_path, call, fault, message):
