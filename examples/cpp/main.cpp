@@ -28,6 +28,9 @@ int main(int argc, char** argv) {
   } catch (const std::invalid_argument& e) {
     std::fprintf(stderr, "example: %s\n", e.what());
     return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "example: %s\n", e.what());
+    return 1;
   }
   return 0;
 }

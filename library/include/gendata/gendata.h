@@ -8,7 +8,9 @@
 // thread's floating-point environment (control words and exception flags), the signal
 // dispositions and the standard handles as it found them.
 //
-// Bad arguments throw std::invalid_argument, whose message says what was expected.
+// Bad arguments throw std::invalid_argument, whose message says what was expected. A
+// replayed run that did not end as gendata's always does would throw std::runtime_error
+// (it has no input that could make it fail); std::bad_alloc as any allocation may.
 #pragma once
 
 #include <array>
