@@ -22,12 +22,14 @@ set(GENDATA_LAYERS "")
 
 # gendata: the x87 format's constants; the software unit; the unit's interface (the
 # extended type and the unit's control, hardware long double or the software unit); the
-# platform binding; the run-time services; the sample file's byte form; the program.
+# platform binding; a clock reading's text form; the run-time services; the sample
+# file's byte form; the program.
 gendata_layer(x87            ROOT . FILES runtime/x87/*               USES)
 gendata_layer(soft           ROOT . FILES runtime/soft/*              USES x87)
 gendata_layer(unit           ROOT . FILES runtime/unit/*              USES soft x87)
 gendata_layer(platform       ROOT . FILES runtime/platform/*          USES unit x87)
-gendata_layer(runtime        ROOT . FILES runtime/*                   USES platform unit x87)
+gendata_layer(clock_reading  ROOT . FILES runtime/reading/*           USES)
+gendata_layer(runtime        ROOT . FILES runtime/*                   USES platform unit x87 clock_reading)
 gendata_layer(file_format    ROOT . FILES synthesis/little_endian.h   USES)
 gendata_layer(program        ROOT . FILES synthesis/*                 USES runtime unit file_format)
 
@@ -50,7 +52,7 @@ gendata_layer(viewer_tools   ROOT dtaview FILES dtaview/tools/*       USES viewe
 # certified fit and --strd), and the Python module over it.
 gendata_layer(library_interface ROOT library/include FILES library/include/ USES)
 gendata_layer(library        ROOT library FILES library/src/*
-                             USES library_interface certify replay strd file_format)
+                             USES library_interface certify replay strd file_format clock_reading)
 gendata_layer(python_module  ROOT library FILES library/python/*.cpp USES library_interface)
 
 # Tests, fuzz targets, benchmarks and examples may include anything.

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "runtime/reading/clock_reading.h"
 #include "src/certify.h"
 #include "src/core_turn.h"
 #include "src/seed.h"
@@ -17,29 +18,18 @@ namespace {
 constexpr long HundredthsPerSecond = 100;
 constexpr long SecondsPerMinute = 60;
 constexpr long MinutesPerHour = 60;
-constexpr std::size_t ReadingLength = 11;  // HH:MM:SS.hh
-// How much of a rejected reading a message shows.
-constexpr std::size_t ShownBytes = 64;
 
 static_assert(readings == 24 * MinutesPerHour * SecondsPerMinute * HundredthsPerSecond);
 static_assert(sample_count == dtaview::GendataRecordCount && file_size == dtaview::GendataFileSize);
 
-// `text` quoted for a one-line message: printable ASCII as it is, quote, backslash and
-// every other byte as \xHH, cut after ShownBytes bytes.
+// `text` quoted for a one-line message as gendata shows a rejected GENDATA_CLOCK.
 std::string quoted(std::string_view text) {
-  constexpr char Hex[] = "0123456789ABCDEF";
   std::string shown = "\"";
-  for (std::size_t i = 0; i < text.size() && i < ShownBytes; ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
-      shown += static_cast<char>(byte);
-    } else {
-      shown += "\\x";
-      shown += Hex[byte >> 4];
-      shown += Hex[byte & 0xF];
-    }
+  for (std::size_t i = 0; i < text.size() && i < clock_reading::ShownBytes; ++i) {
+    char escaped[clock_reading::EscapedByteLength];
+    shown.append(escaped, clock_reading::ShowByte(static_cast<unsigned char>(text[i]), escaped));
   }
-  if (text.size() > ShownBytes) shown += "...";
+  if (text.size() > clock_reading::ShownBytes) shown += "...";
   return shown + "\"";
 }
 
@@ -47,15 +37,6 @@ std::string quoted(std::string_view text) {
   throw std::invalid_argument(
       "expected a clock reading HH:MM:SS.hh (hours 00-23, minutes 00-59, seconds 00-59, "
       "hundredths 00-99), got " + quoted(text));
-}
-
-// Two decimal digits at `at` no greater than `limit`, or -1.
-int two_digits(std::string_view text, std::size_t at, int limit) {
-  const char high = text[at];
-  const char low = text[at + 1];
-  if (high < '0' || high > '9' || low < '0' || low > '9') return -1;
-  const int value = (high - '0') * 10 + (low - '0');
-  return value <= limit ? value : -1;
 }
 
 dtaview::ClockReading fields_of_index(long index) {
@@ -75,16 +56,10 @@ dtaview::ClockReading fields_of_index(long index) {
 }  // namespace
 
 long reading_index(std::string_view reading) {
-  if (reading.size() != ReadingLength || reading[2] != ':' || reading[5] != ':' || reading[8] != '.') {
-    reject_reading(reading);
-  }
-  const int hours = two_digits(reading, 0, 23);
-  const int minutes = two_digits(reading, 3, 59);
-  const int seconds = two_digits(reading, 6, 59);
-  const int hundredths = two_digits(reading, 9, 99);
-  if (hours < 0 || minutes < 0 || seconds < 0 || hundredths < 0) reject_reading(reading);
-  return ((hours * MinutesPerHour + minutes) * SecondsPerMinute + seconds) * HundredthsPerSecond +
-         hundredths;
+  clock_reading::Fields f{};
+  if (!clock_reading::Parse(reading.data(), reading.size(), f)) reject_reading(reading);
+  return ((f.hours * MinutesPerHour + f.minutes) * SecondsPerMinute + f.seconds) * HundredthsPerSecond +
+         f.hundredths;
 }
 
 std::string reading_text(long index) { return dtaview::clock_text(fields_of_index(index)); }
