@@ -104,7 +104,6 @@ function(gendata_layer_root target scope layer)
   if(NOT DEFINED GENDATA_LAYER_${layer}_ROOT)
     message(FATAL_ERROR "gendata_layer_root: no layer ${layer} in cmake/layers.cmake")
   endif()
-  gendata_layer_members(${PROJECT_SOURCE_DIR})
   set(root ${PROJECT_BINARY_DIR}/layers/${layer})
   file(REMOVE_RECURSE ${root})  # a header removed or moved leaves no link behind
   file(MAKE_DIRECTORY ${root})
@@ -119,3 +118,8 @@ function(gendata_layer_root target scope layer)
   endforeach()
   target_include_directories(${target} ${scope} ${root})
 endfunction()
+
+# In the build, every layer's members are found once, here, for every folder below.
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+  gendata_layer_members(${PROJECT_SOURCE_DIR})
+endif()

@@ -87,7 +87,7 @@ static_assert([] {
     }
   }
 
-  // 4. Put back the handlers that were in force before start-up, and 5. end the process.
+  // 4. End the process; EndProcess first puts back the handlers in force before start-up.
   EndProcess();
 }
 

@@ -52,7 +52,6 @@ command -v lintian >/dev/null || missing="$missing lintian"
 command -v dpkg-shlibdeps >/dev/null || missing="$missing dpkg-dev"
 command -v clang++-14 >/dev/null || missing="$missing clang-14"
 command -v Rscript >/dev/null || missing="$missing r-base-core"
-dpkg -s python3-numpy >/dev/null 2>&1 || missing="$missing python3-numpy"
 for zone in right/UTC right/Asia/Kolkata Asia/Kathmandu Pacific/Chatham America/St_Johns Etc/GMT-1; do
   [ -f "/usr/share/zoneinfo/$zone" ] || { missing="$missing tzdata"; break; }
 done

@@ -7,7 +7,7 @@
 # inputs; last the benchmarks are built.
 #
 # A configuration's tests run in the background while the next configuration builds
-# (at a lower priority, so the tests keep their pace). The output of a step in the
+# (the suite's configurations at a lower priority, so the tests keep their pace). The output of a step in the
 # background goes to build/test-logs/NAME.log: its summary is shown when it passes, the
 # whole log when it fails. Any failure, in the foreground or the background, ends the
 # script with a message and a non-zero status, and stops the steps still running.

@@ -109,8 +109,8 @@ using ArithmeticFaultHandler = void (*)(const ArithmeticFault& fault);
 // process started stays ignored.
 // RestoreHandlers is the last step before the process ends (Exit, EndAsRequested): from
 // it on a break or a request changes nothing (on POSIX their signals are blocked first
-// and stay blocked; on Windows the console handler stays, recording and no longer
-// consulted).
+// and stay blocked; on Windows the console handler stays: it drops a break and holds a
+// request until the process has ended).
 void InstallHandlers(ArithmeticFaultHandler onArithmeticFault);
 void RestoreHandlers();
 // True once per user break (the break key: SIGINT; on Windows Ctrl+C or Ctrl+Break) since
