@@ -611,10 +611,10 @@ TEST(PlotFile, ThePlotIsSyncedBeforeAndAfterTheRename) {
 class Attribute {
  public:
   Attribute(std::string path, const char* flag) : path_(std::move(path)), flag_(flag) {
-    set_ = run(fixture::command_in("/", {"chattr", "+" + flag_, path_})).status == 0;
+    set_ = run(fixture::command_in("/", {fixture::Chattr, "+" + flag_, path_})).status == 0;
   }
   ~Attribute() {
-    if (set_) run(fixture::command_in("/", {"chattr", "-" + flag_, path_}));
+    if (set_) run(fixture::command_in("/", {fixture::Chattr, "-" + flag_, path_}));
   }
   Attribute(const Attribute&) = delete;
   Attribute& operator=(const Attribute&) = delete;
@@ -628,6 +628,7 @@ class Attribute {
 // An immutable or append-only target, or a directory that is, cannot take the plot's
 // rename: found before anything is read or printed, and named for what it is.
 TEST(PlotFile, AnImmutableOrAppendOnlyTargetIsFoundBeforeAnythingIsPrinted) {
+  SUPPORT_REQUIRE_TOOL("chattr", fixture::Chattr);
   struct Case {
     const char* name;
     bool on_directory;

@@ -44,6 +44,7 @@ bool is_root();
 // Where the tools are; empty when the build found none.
 inline constexpr const char* Strace = DTAVIEW_STRACE;
 inline constexpr const char* Setpriv = DTAVIEW_SETPRIV;
+inline constexpr const char* Chattr = DTAVIEW_CHATTR;
 
 // `command` under strace -qq with `options`. The leak checker of a sanitized build needs
 // ptrace itself, so it is off for a traced run.

@@ -339,8 +339,7 @@ Outcome Process::Wait() {
 
 Outcome Run(const Command& command, const std::function<void(pid_t)>& whileRunning, int timeoutSeconds) {
   Process process(command, timeoutSeconds);
-  if (process.pid() == 0) return process.Wait();
-  if (whileRunning) whileRunning(process.pid());
+  if (whileRunning && process.pid() != 0) whileRunning(process.pid());
   return process.Wait();
 }
 
