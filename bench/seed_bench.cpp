@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "src/seed.h"
+#include "replay/seed.h"
 
 namespace {
 

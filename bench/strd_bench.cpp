@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "src/certify.h"
+#include "certify/certify.h"
 #include "src/records.h"
-#include "src/seed.h"
-#include "src/strd.h"
+#include "replay/seed.h"
+#include "certify/layout/strd.h"
 #include "tests/whole_file.h"
 
 extern char** environ;

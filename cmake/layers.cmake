@@ -33,23 +33,22 @@ gendata_layer(runtime        ROOT . FILES runtime/*                   USES platf
 gendata_layer(file_format    ROOT . FILES synthesis/little_endian.h   USES)
 gendata_layer(program        ROOT . FILES synthesis/*                 USES runtime unit file_format)
 
-# dtaview: its own binding to the system; what it knows of gendata's model; the replay
-# (a platform binding for gendata's core, and --seed, which runs the program under it);
-# the certified fit; --strd's text; the viewer itself; the docs sample's tools.
+# What the replay, the certified fit's text and the viewer know of gendata's model; the
+# replay (a platform binding for gendata's core, and the run at a reading and the seed
+# search, which run the program under it); the certified fit; the reference layout's
+# text; dtaview: its own binding to the system, the viewer itself, the docs sample's tools.
 gendata_layer(viewer_binding ROOT dtaview FILES dtaview/src/platform.h dtaview/src/platform_*.cpp USES)
-gendata_layer(viewer_model   ROOT dtaview FILES dtaview/src/gendata_model.h USES)
-gendata_layer(replay_binding ROOT dtaview FILES dtaview/src/replay_platform.*
-                             USES platform unit x87)
-gendata_layer(replay         ROOT dtaview FILES dtaview/src/seed.*
-                             USES replay_binding program runtime file_format viewer_model)
-gendata_layer(certify        ROOT dtaview FILES dtaview/src/certify.* USES)
-gendata_layer(strd           ROOT dtaview FILES dtaview/src/strd.*    USES certify replay viewer_model)
+gendata_layer(model          ROOT . FILES model/*                     USES)
+gendata_layer(replay_binding ROOT . FILES replay/binding/*            USES platform unit x87)
+gendata_layer(replay         ROOT . FILES replay/*                    USES replay_binding program runtime file_format model)
+gendata_layer(certify        ROOT . FILES certify/*                   USES)
+gendata_layer(strd           ROOT . FILES certify/layout/*            USES certify replay model)
 gendata_layer(viewer         ROOT dtaview FILES dtaview/src/* dtaview/main.cpp
-                             USES viewer_binding viewer_model replay certify strd unit soft file_format)
+                             USES viewer_binding model replay certify strd unit soft file_format)
 gendata_layer(viewer_tools   ROOT dtaview FILES dtaview/tools/*       USES viewer file_format)
 
-# The library: its installed interface, the code behind it (over dtaview's replay,
-# certified fit and --strd), and the Python module over it.
+# The library: its installed interface, the code behind it (over the replay, the
+# certified fit and the reference layout's text), and the Python module over it.
 gendata_layer(library_interface ROOT library/include FILES library/include/ USES)
 gendata_layer(library        ROOT library FILES library/src/*
                              USES library_interface certify replay strd file_format clock_reading)
@@ -65,7 +64,7 @@ set(GENDATA_UNIT_CHOICE GENDATA_SOFT_EXTENDED)
 set(GENDATA_UNIT_CHOICE_LAYER unit)
 
 # The folders every file of which (C and C++ sources and headers) must be in a layer.
-set(GENDATA_LAYERED_FOLDERS runtime synthesis dtaview library)
+set(GENDATA_LAYERED_FOLDERS runtime synthesis model replay certify dtaview library)
 set(GENDATA_LAYERED_EXTENSIONS h hpp c cc cpp)
 
 # Sets GENDATA_LAYER_<name>_MEMBERS (its files, relative to `tree`) for every layer and

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "src/gendata_model.h"
+#include "model/gendata_model.h"
 #include "src/records.h"
 
 namespace dtaview {

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "src/gendata_model.h"
+#include "model/gendata_model.h"
 #include "src/quoting.h"
 
 #ifndef DTAVIEW_VERSION

@@ -8,10 +8,10 @@
 #include "src/plot_points.h"
 #include "src/quoting.h"
 #include "src/records.h"
-#include "src/seed.h"
+#include "replay/seed.h"
 #if DTAVIEW_STRD
-#include "src/certify.h"
-#include "src/strd.h"
+#include "certify/certify.h"
+#include "certify/layout/strd.h"
 #endif
 #include "src/svg_plot.h"
 #include "src/text_output.h"

@@ -2,7 +2,7 @@
 // and a y just past either end of the generator's range still has the end's run as its
 // closest. Files made from the runs of chosen first draws, at the ends of the range and
 // beside a reading's own draw, with the first y moved by a chosen part of a draw's step.
-#include "src/seed.h"
+#include "replay/seed.h"
 
 #include <gtest/gtest.h>
 

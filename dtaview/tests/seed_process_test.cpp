@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "src/seed.h"
+#include "replay/seed.h"
 #include "tests/test_files.h"
 
 namespace dtaview {

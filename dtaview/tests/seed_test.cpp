@@ -1,6 +1,6 @@
 // --seed in process: the generator step undone, the seed's fields, the round trip from a
 // reading through gendata's own run to the file and back, and the unit left as found.
-#include "src/seed.h"
+#include "replay/seed.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // --strd: the layout by line number, each refusal, the recomputation near a rounding
 // boundary, and certify from several threads. The certified digits themselves are held
 // against an independent computation (mpmath) by dtaview/tests/strd/strd_check.py.
-#include "src/strd.h"
+#include "certify/layout/strd.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "src/certify.h"
+#include "certify/certify.h"
 #include "src/cli.h"
 #include "src/records.h"
-#include "src/seed.h"
+#include "replay/seed.h"
 #include "tests/test_files.h"
 #include "tests/whole_file.h"
 

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "runtime/reading/clock_reading.h"
-#include "src/certify.h"
+#include "certify/certify.h"
 #include "src/core_turn.h"
-#include "src/seed.h"
-#include "src/strd.h"
+#include "replay/seed.h"
+#include "certify/layout/strd.h"
 #include "synthesis/little_endian.h"
 
 namespace gendata {

@@ -38,9 +38,9 @@
 
 #if defined(VIEWER_USES_ITS_LAYERS)
 #include "src/cli.h"
-#include "src/gendata_model.h"
+#include "model/gendata_model.h"
 #include "src/records.h"
-#include "src/seed.h"
+#include "replay/seed.h"
 #endif
 #if defined(VIEWER_SEES_THE_PROGRAM)
 #include "synthesis/run_state.h" // VIEWER_SEES_THE_PROGRAM
@@ -49,7 +49,7 @@
 #include "runtime/runtime.h" // VIEWER_SEES_THE_RUNTIME
 #endif
 #if defined(VIEWER_SEES_THE_REPLAY_BINDING)
-#include "src/replay_platform.h" // VIEWER_SEES_THE_REPLAY_BINDING
+#include "replay/binding/replay_platform.h" // VIEWER_SEES_THE_REPLAY_BINDING
 #endif
 
 int main() { return 0; }

@@ -1,4 +1,4 @@
-#include "src/certify.h"
+#include "certify/certify.h"
 
 #include <algorithm>
 #include <charconv>

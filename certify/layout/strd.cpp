@@ -1,4 +1,4 @@
-#include "src/strd.h"
+#include "certify/layout/strd.h"
 
 #include <array>
 #include <charconv>
@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "src/certify.h"
-#include "src/gendata_model.h"
+#include "certify/certify.h"
+#include "model/gendata_model.h"
 
 namespace dtaview {
 

@@ -1,4 +1,4 @@
-#include "src/replay_platform.h"
+#include "replay/binding/replay_platform.h"
 
 #include "runtime/unit/unit_control.h"
 #include "runtime/x87/x87_format.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/seed.h"
+#include "replay/seed.h"
 
 namespace dtaview {
 

@@ -1,4 +1,4 @@
-#include "src/seed.h"
+#include "replay/seed.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "runtime/runtime.h"
-#include "src/gendata_model.h"
-#include "src/replay_platform.h"
+#include "model/gendata_model.h"
+#include "replay/binding/replay_platform.h"
 #include "synthesis/run_state.h"
 #include "synthesis/synthesis.h"
 
