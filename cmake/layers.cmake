@@ -30,14 +30,14 @@ gendata_layer(unit           ROOT . FILES runtime/unit/*              USES soft 
 gendata_layer(platform       ROOT . FILES runtime/platform/*          USES unit x87)
 gendata_layer(clock_reading  ROOT . FILES runtime/reading/*           USES)
 gendata_layer(runtime        ROOT . FILES runtime/*                   USES platform unit x87 clock_reading)
-gendata_layer(file_format    ROOT . FILES synthesis/little_endian.h   USES)
+gendata_layer(file_format    ROOT . FILES synthesis/file_format/*    USES)
 gendata_layer(program        ROOT . FILES synthesis/*                 USES runtime unit file_format)
 
 # What the replay, the certified fit's text and the viewer know of gendata's model; the
 # replay (a platform binding for gendata's core, and the run at a reading and the seed
 # search, which run the program under it); the certified fit; the reference layout's
 # text; dtaview: its own binding to the system, the viewer itself, the docs sample's tools.
-gendata_layer(viewer_binding ROOT dtaview FILES dtaview/src/platform.h dtaview/src/platform_*.cpp USES)
+gendata_layer(viewer_binding ROOT dtaview FILES dtaview/src/platform/* USES)
 gendata_layer(model          ROOT . FILES model/*                     USES)
 gendata_layer(replay_binding ROOT . FILES replay/binding/*            USES platform unit x87)
 gendata_layer(replay         ROOT . FILES replay/*                    USES replay_binding program runtime file_format model)

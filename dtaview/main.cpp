@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "src/cli.h"
-#include "src/platform.h"
+#include "src/platform/platform.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "runtime/runtime.h"
-#include "synthesis/little_endian.h"
+#include "synthesis/file_format/little_endian.h"
 
 inline constexpr int16_t SampleCapacity = 100;
 // The samples of a run (the grid -10 to 10 in steps of 0.5), and so the data file's

@@ -9,7 +9,7 @@
 #include "src/arguments.h"
 #include "src/exit_status.h"
 #include "src/output_buffer.h"
-#include "src/platform.h"
+#include "src/platform/platform.h"
 
 namespace dtaview {
 

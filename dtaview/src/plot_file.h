@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "src/platform.h"
+#include "src/platform/platform.h"
 #include "src/plot_points.h"
 
 namespace dtaview {

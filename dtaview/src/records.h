@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "synthesis/little_endian.h"
+#include "synthesis/file_format/little_endian.h"
 
 namespace dtaview {
 

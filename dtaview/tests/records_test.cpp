@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "src/platform.h"
+#include "src/platform/platform.h"
 #include "tests/test_files.h"
 #include "tests/whole_file.h"
 

@@ -9,7 +9,7 @@
 #include "src/core_turn.h"
 #include "replay/seed.h"
 #include "certify/layout/strd.h"
-#include "synthesis/little_endian.h"
+#include "synthesis/file_format/little_endian.h"
 
 namespace gendata {
 

@@ -5,7 +5,7 @@
 #if defined(PROGRAM_USES_ITS_LAYERS)
 #include "runtime/runtime.h"
 #include "runtime/unit/extended.h"
-#include "synthesis/little_endian.h"
+#include "synthesis/file_format/little_endian.h"
 #include "synthesis/run_state.h"
 #include "synthesis/synthesis.h"
 #endif

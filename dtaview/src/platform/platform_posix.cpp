@@ -2,7 +2,7 @@
 // Sizes and offsets in 64 bits on 32-bit systems too, so files past 2 GiB open.
 #define _FILE_OFFSET_BITS 64
 
-#include "src/platform.h"
+#include "src/platform/platform.h"
 
 #include <fcntl.h>
 #include <poll.h>

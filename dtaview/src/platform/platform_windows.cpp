@@ -26,7 +26,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "src/platform.h"
+#include "src/platform/platform.h"
 
 namespace dtaview::platform {
 
