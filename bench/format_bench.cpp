@@ -224,7 +224,7 @@ void BM_BuildSamples(benchmark::State& state) {
   const RunControlWord run;
 #if !GENDATA_BENCH_REAL_PLATFORM
   fake::Platform& platform = fake::Reset();
-  platform.clock = platform::TimeOfDay{12, 34, 56, 0};
+  platform.clock = clock_reading::Reading{12, 34, 56, 0};
   uint8_t hundredths = 0;
 #endif
   for (auto _ : state) {

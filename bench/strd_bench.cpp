@@ -81,7 +81,7 @@ BENCHMARK(BM_CertifyNearABoundary)->Unit(benchmark::kMillisecond);
 
 void BM_StrdText(benchmark::State& state) {
   const Columns c = gendata_columns();
-  const dtaview::ClockReading reading = dtaview::fields_of(Seed);
+  const clock_reading::Reading reading = clock_reading::OfSeed(Seed);
   for (auto _ : state) benchmark::DoNotOptimize(dtaview::strd_text(c.x, c.y, "TEST.DTA", reading));
 }
 BENCHMARK(BM_StrdText)->Unit(benchmark::kMillisecond);

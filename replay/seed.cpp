@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "runtime/runtime.h"
@@ -28,16 +27,13 @@ constexpr std::uint32_t TopBit = 0x80000000u;
 // for a file that no reading gives.
 constexpr int CandidateReach = 1;
 
-std::string hex8(std::uint32_t value) {
-  char text[11];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
-  return text;
-}
+std::string seed_text(std::uint32_t seed) { return clock_reading::SeedTextOf(seed).c_str(); }
+std::string reading_text(clock_reading::Reading reading) { return clock_reading::TextOf(reading).c_str(); }
 
 // ModelCurve(-10), the model at the first record, from the core.
 double first_model() {
   static const double value = [] {
-    const replay::Session session(platform::TimeOfDay{});
+    const replay::Session session(clock_reading::Reading{});
     return ModelCurve(-10.0);
   }();
   return value;
@@ -96,7 +92,7 @@ std::string disagreement(std::size_t at, std::uint32_t seed, std::size_t file_si
            size_clause(file_size);
   }
   return record_name(at) + ": " + (at % RecordSize < 8 ? "x" : "y") +
-         " differs from the closest run's (generator seed " + hex8(seed) + ")";
+         " differs from the closest run's (generator seed " + seed_text(seed) + ")";
 }
 
 SeedFinding no_reading(const std::string& why) {
@@ -107,36 +103,10 @@ SeedFinding no_reading(const std::string& why) {
 
 }  // namespace
 
-std::uint32_t seed_of(ClockReading reading) {
-  const std::uint32_t high = std::uint32_t{reading.seconds} * 256u + reading.hundredths;
-  const std::uint32_t low = std::uint32_t{reading.hours} * 256u + reading.minutes;
-  return high * 65536u + low;
-}
-
-ClockReading fields_of(std::uint32_t seed) {
-  return {static_cast<std::uint8_t>(seed >> 8), static_cast<std::uint8_t>(seed),
-          static_cast<std::uint8_t>(seed >> 24), static_cast<std::uint8_t>(seed >> 16)};
-}
-
-std::string out_of_range_field(ClockReading fields) {
-  if (fields.hours > 23) return "hours " + std::to_string(fields.hours);
-  if (fields.minutes > 59) return "minutes " + std::to_string(fields.minutes);
-  if (fields.seconds > 59) return "seconds " + std::to_string(fields.seconds);
-  if (fields.hundredths > 99) return "hundredths " + std::to_string(fields.hundredths);
-  return {};
-}
-
-std::string clock_text(ClockReading reading) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02u:%02u:%02u.%02u", unsigned{reading.hours},
-                unsigned{reading.minutes}, unsigned{reading.seconds}, unsigned{reading.hundredths});
-  return text;
-}
+ReplayedRun replay_run(clock_reading::Reading reading) { return replay_run(clock_reading::SeedOf(reading)); }
 
 ReplayedRun replay_run(std::uint32_t seed) {
-  const ClockReading fields = fields_of(seed);
-  const replay::Session session(
-      platform::TimeOfDay{fields.hours, fields.minutes, fields.seconds, fields.hundredths});
+  const replay::Session session(clock_reading::OfSeed(seed));
   int status = -1;
   try {
     // A fresh process: the program's state at zero, then its own start-up and run.
@@ -170,16 +140,17 @@ SeedFinding find_seed(std::span<const unsigned char> bytes) {
     if (run.status != 0 || run.report.size() != std::size_t{ReportSize} ||
         run.data_file.size() != GendataFileSize) {
       // The run has no input that could make it fail; should it ever, nothing of it counts.
-      return no_reading("the replay of generator seed " + hex8(seed) + " ended with status " +
+      return no_reading("the replay of generator seed " + seed_text(seed) + " ended with status " +
                         std::to_string(run.status));
     }
     const std::size_t at = first_difference(run.data_file, bytes);
     if (at == std::string::npos) {
       // No other draw gives this first y: this is the only run that writes the file.
-      const ClockReading fields = fields_of(seed);
-      if (const std::string field = out_of_range_field(fields); !field.empty()) {
-        return no_reading("it is the run from generator seed " + hex8(seed) +
-                          ", which is no clock reading (" + field + ")");
+      const clock_reading::Reading fields = clock_reading::OfSeed(seed);
+      const clock_reading::FieldList list = clock_reading::FieldsOf(fields);
+      if (const clock_reading::Field* field = clock_reading::FirstOutOfRange(list); field != nullptr) {
+        return no_reading("it is the run from generator seed " + seed_text(seed) + ", which is no clock reading (" +
+                          field->name + " " + std::to_string(field->value) + ")");
       }
       SeedFinding found;
       found.reading = fields;
@@ -195,8 +166,8 @@ SeedFinding find_seed(std::span<const unsigned char> bytes) {
   return no_reading(disagreement(closest_at, closest_seed, bytes.size()));
 }
 
-std::string reproduce_command(ClockReading reading, ShellForm form) {
-  const std::string setting = "GENDATA_CLOCK=" + clock_text(reading);
+std::string reproduce_command(clock_reading::Reading reading, ShellForm form) {
+  const std::string setting = "GENDATA_CLOCK=" + reading_text(reading);
   switch (form) {
     case ShellForm::cmd:
       return "cmd /c \"set " + setting + "&& gendata\"";
@@ -207,7 +178,7 @@ std::string reproduce_command(ClockReading reading, ShellForm form) {
 }
 
 std::string format_seed_answer(const SeedFinding& found, ShellForm form) {
-  return "clock reading: " + clock_text(*found.reading) + " (generator seed " + hex8(found.seed) +
+  return "clock reading: " + reading_text(*found.reading) + " (generator seed " + seed_text(found.seed) +
          ")\n" + found.report + "reproduce with: " + reproduce_command(*found.reading, form) + "\n";
 }
 

@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 
+#include "runtime/reading/clock_reading.h"
+
 namespace dtaview {
 
 // gendata's file: a record of 16 bytes for each of the run's 41 samples. Spelled here so
@@ -20,24 +22,6 @@ inline constexpr std::size_t GendataRecordSize = 16;
 inline constexpr std::size_t GendataFileSize = GendataRecordCount * GendataRecordSize;
 // Read from a file: one byte more than gendata writes, enough to tell a longer file.
 inline constexpr std::size_t SeedReadLimit = GendataFileSize + 1;
-
-// The four fields of a local time of day; a seed's fields may be out of range.
-struct ClockReading {
-  std::uint8_t hours;
-  std::uint8_t minutes;
-  std::uint8_t seconds;
-  std::uint8_t hundredths;
-  bool operator==(const ClockReading&) const = default;
-};
-
-// The generator seed: (seconds * 256 + hundredths) * 65536 + hours * 256 + minutes.
-std::uint32_t seed_of(ClockReading reading);
-// The four fields a seed is made of (its inverse).
-ClockReading fields_of(std::uint32_t seed);
-// The first field out of range ("hours 24", "minutes 60", ...), or empty for a reading.
-std::string out_of_range_field(ClockReading fields);
-// "HH:MM:SS.hh", the form GENDATA_CLOCK takes.
-std::string clock_text(ClockReading reading);
 
 // A whole gendata run replayed from `seed` by the program's own start-up and run
 // sequence: its exit status, what it wrote on standard output and into its data file,
@@ -50,12 +34,14 @@ struct ReplayedRun {
   double expectation;
 };
 ReplayedRun replay_run(std::uint32_t seed);
+// The same from the seed of `reading` (clock_reading::SeedOf).
+ReplayedRun replay_run(clock_reading::Reading reading);
 
 // The reading that gives exactly `bytes` (a whole file, or its first SeedReadLimit
 // bytes), with the run's report; or, in `error`, one line saying why none does, without
 // the file's name.
 struct SeedFinding {
-  std::optional<ClockReading> reading;
+  std::optional<clock_reading::Reading> reading;
   std::uint32_t seed = 0;
   std::string report;
   std::string error;
@@ -77,7 +63,7 @@ inline constexpr ShellForm NativeShellForm = ShellForm::posix;
 //   posix: GENDATA_CLOCK=12:34:56.78 gendata
 //   cmd:   cmd /c "set GENDATA_CLOCK=12:34:56.78&& gendata"   (a child cmd holds the
 //          variable; && straight after the value, which then ends without a space)
-std::string reproduce_command(ClockReading reading, ShellForm form);
+std::string reproduce_command(clock_reading::Reading reading, ShellForm form);
 
 // What --seed prints for a found reading: its own lines end in LF, the report's two
 // lines are gendata's bytes, CR LF included; the last line is the reproduce command in

@@ -24,39 +24,34 @@ const char* FindEntry() {
 }
 
 // Parses exactly HH:MM:SS.hh, nothing before or after it (`text` ends with a NUL).
-bool ParseReading(const char* text, platform::TimeOfDay& reading) {
+bool ParseReading(const char* text, clock_reading::Reading& reading) {
   std::size_t length = 0;
   while (length <= clock_reading::Length && text[length] != '\0') ++length;
-  clock_reading::Fields fields{};
-  if (!clock_reading::Parse(text, length, fields)) return false;
-  reading = platform::TimeOfDay{fields.hours, fields.minutes, fields.seconds, fields.hundredths};
-  return true;
+  return clock_reading::Parse(text, length, reading);
 }
 
-// The message, built in a fixed buffer: the lead, the value as clock_reading::ShowByte
-// shows it, cut after ShownBytes bytes, then the tail.
+// The message, built in a fixed buffer: the lead, the value as clock_reading::ShowValue
+// shows it, then the tail around the form expected.
 constexpr char Lead[] = "gendata: GENDATA_CLOCK=\"";
-constexpr char Cut[] = "...";
-constexpr char Tail[] = "\" is not a clock reading; expected HH:MM:SS.hh (hours 00-23, "
-                        "minutes 00-59, seconds 00-59, hundredths 00-99)\r\n";
-constexpr int ShownBytes = static_cast<int>(clock_reading::ShownBytes);
-constexpr int EscapedByteLength = static_cast<int>(clock_reading::EscapedByteLength);
-constexpr int MessageCapacity =
-    (sizeof Lead - 1) + ShownBytes * EscapedByteLength + (sizeof Cut - 1) + (sizeof Tail - 1);
+constexpr char Tail[] = "\" is not a clock reading; expected ";
+constexpr char LineEnd[] = "\r\n";
+constexpr std::size_t MessageCapacity = (sizeof Lead - 1) + clock_reading::ShownCapacity + (sizeof Tail - 1) +
+                                        (sizeof clock_reading::Expected - 1) + (sizeof LineEnd - 1);
 
-int Append(char* message, int n, const char* text) {
+std::size_t Append(char* message, std::size_t n, const char* text) {
   while (*text != '\0') message[n++] = *text++;
   return n;
 }
 
-int ComposeMessage(char (&message)[MessageCapacity], const char* value) {
-  int n = Append(message, 0, Lead);
-  int shown = 0;
-  for (; value[shown] != '\0' && shown < ShownBytes; ++shown) {
-    n += static_cast<int>(clock_reading::ShowByte(static_cast<unsigned char>(value[shown]), message + n));
-  }
-  if (value[shown] != '\0') n = Append(message, n, Cut);
-  return Append(message, n, Tail);
+std::size_t ComposeMessage(char (&message)[MessageCapacity], const char* value) {
+  std::size_t n = Append(message, 0, Lead);
+  // Enough of its length to tell whether it is cut.
+  std::size_t length = 0;
+  while (length <= clock_reading::ShownBytes && value[length] != '\0') ++length;
+  n += clock_reading::ShowValue(value, length, message + n);
+  n = Append(message, n, Tail);
+  n = Append(message, n, clock_reading::Expected);
+  return Append(message, n, LineEnd);
 }
 
 } // namespace
@@ -69,8 +64,8 @@ void ReadClockSetting() {
     return;
   }
   char message[MessageCapacity];
-  const int length = ComposeMessage(message, value);
+  const std::size_t length = ComposeMessage(message, value);
   constexpr int ErrorHandle = 2;
-  SystemWrite(ErrorHandle, message, length); // its failure cannot be reported anywhere
+  SystemWrite(ErrorHandle, message, static_cast<long>(length)); // its failure cannot be reported anywhere
   FinishRun(ClockSettingStatus, nullptr);
 }

@@ -1,14 +1,12 @@
 // The 32-bit linear congruential generator, seeded once per run from the time of day.
+#include "runtime/reading/clock_reading.h"
 #include "runtime/runtime_state.h"
 
 uint32_t GeneratorState;
 
-// Low 16 bits: hours and minutes; high 16 bits: seconds and hundredths.
+// Low 16 bits: hours and minutes; high 16 bits: seconds and hundredths (SeedOf).
 void SeedFromClock() {
-  const platform::TimeOfDay now = ClockOverride.set ? ClockOverride.reading : platform::ReadClock();
-  const uint32_t high = static_cast<uint32_t>(now.seconds) * 256u + now.hundredths;
-  const uint32_t low = static_cast<uint32_t>(now.hours) * 256u + now.minutes;
-  GeneratorState = high * 65536u + low;
+  GeneratorState = clock_reading::SeedOf(ClockOverride.set ? ClockOverride.reading : platform::ReadClock());
 }
 
 Extended NextUniform() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "runtime/platform/platform.h"
+#include "runtime/reading/clock_reading.h"
 #include "runtime/runtime.h"
 #include "runtime/x87/x87_format.h"
 
@@ -33,7 +34,7 @@ extern Termination RunEnd;
 // The reading GENDATA_CLOCK set at start-up, taken in place of the clock's when `set`.
 struct ClockSetting {
   bool set;
-  platform::TimeOfDay reading;
+  clock_reading::Reading reading;
 };
 
 extern ClockSetting ClockOverride;

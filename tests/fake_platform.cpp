@@ -35,7 +35,7 @@ Platform& Current() { return state; }
 
 namespace platform {
 
-TimeOfDay ReadClock() { return fake::state.clock; }
+clock_reading::Reading ReadClock() { return fake::state.clock; }
 
 bool Interrupted(OsError error) { return error == static_cast<OsError>(EINTR); }
 

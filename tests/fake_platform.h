@@ -28,7 +28,7 @@ struct FpuEvent {
 // -errno (the reasons go through the real POSIX error table). Unscripted calls succeed
 // in full.
 struct Platform {
-  platform::TimeOfDay clock{};
+  clock_reading::Reading clock{};
   bool characterDevice = false;
   std::vector<std::string> environment;  // entries "NAME=value"
   std::deque<long> writeResults;         // consumed by each Write, in order

@@ -69,7 +69,7 @@ class Lines {
 }  // namespace
 
 StrdText strd_text(std::span<const double> x, std::span<const double> y, std::string_view name,
-                   const std::optional<ClockReading>& made_by) {
+                   const std::optional<clock_reading::Reading>& made_by) {
   const Certification c = certify(x, y);
   if (!c.fit) return {"", c.error};
   const CertifiedFit& f = *c.fit;
@@ -78,7 +78,8 @@ StrdText strd_text(std::span<const double> x, std::span<const double> y, std::st
 
   Lines t;
   t.at(1, "dtaview --strd: a certified nonlinear regression problem in the StRD layout");
-  t.at(2, "Dataset Name:  " + (made_by ? "gendata-" + clock_text(*made_by) : std::string("arctan")) + "  (" +
+  const std::string reading = made_by ? clock_reading::TextOf(*made_by).c_str() : "";
+  t.at(2, "Dataset Name:  " + (made_by ? "gendata-" + reading : std::string("arctan")) + "  (" +
               ascii_name(name) + ")");
   t.at(4, "File Format:   ASCII");
   t.at(5, indent + "Starting Values   (lines 41 to 42)");
@@ -86,9 +87,7 @@ StrdText strd_text(std::span<const double> x, std::span<const double> y, std::st
   t.at(7, indent + "Data              (lines 61 to " + std::to_string(60 + f.n) + ")");
   t.at(9, "Procedure:     Nonlinear Least Squares Regression");
   if (made_by) {
-    const std::string reading = clock_text(*made_by);
-    char seed[16];
-    std::snprintf(seed, sizeof seed, "0x%08X", static_cast<unsigned>(seed_of(*made_by)));
+    const std::string seed = clock_reading::SeedTextOf(clock_reading::SeedOf(*made_by)).c_str();
     t.at(11, "Description:   The " + n + " records of the file named above, as gendata wrote");
     t.at(12, indent + "them at the clock reading " + reading + " (generator seed " + seed + ");");
     t.at(13, indent + "the command GENDATA_CLOCK=" + reading + " gendata writes them again.");
@@ -136,7 +135,7 @@ StrdText strd_text(std::span<const double> x, std::span<const double> y, std::st
   return {text, ""};
 }
 
-std::optional<ClockReading> gendata_reading(std::span<const unsigned char> bytes) {
+std::optional<clock_reading::Reading> gendata_reading(std::span<const unsigned char> bytes) {
   if (bytes.size() != GendataFileSize) return std::nullopt;
   return find_seed(bytes).reading;
 }

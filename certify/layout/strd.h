@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "replay/seed.h"
+#include "runtime/reading/clock_reading.h"
 
 namespace dtaview {
 
@@ -22,11 +23,11 @@ struct StrdText {
   std::string error;
 };
 StrdText strd_text(std::span<const double> x, std::span<const double> y, std::string_view name,
-                   const std::optional<ClockReading>& made_by);
+                   const std::optional<clock_reading::Reading>& made_by);
 
 // The clock reading of the gendata run that writes exactly `bytes` (a whole file), or
 // nullopt. It replays gendata's run sequence, which lives in gendata's program-wide state:
 // NOT safe to call from several threads at once; callers serialise it.
-std::optional<ClockReading> gendata_reading(std::span<const unsigned char> bytes);
+std::optional<clock_reading::Reading> gendata_reading(std::span<const unsigned char> bytes);
 
 }  // namespace dtaview

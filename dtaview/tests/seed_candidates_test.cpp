@@ -108,7 +108,7 @@ TEST(SeedCandidates, JustPastAnEndTheEndsRunIsTheClosest) {
 // run does, so it is the closest run, found only by replaying the nearest draw's
 // neighbours.
 TEST(SeedCandidates, ANeighbourOfTheNearestDrawCanBeTheClosestRun) {
-  const std::uint32_t seed = seed_of({12, 34, 56, 78});
+  const std::uint32_t seed = clock_reading::SeedOf({12, 34, 56, 78});
   const std::uint32_t draw = (seed * GeneratorMultiplier + GeneratorIncrement) ^ TopBit; // its first draw
   const std::string own = run_drawing(draw);
   ASSERT_EQ(seed_drawing(draw), seed);

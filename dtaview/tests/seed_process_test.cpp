@@ -113,8 +113,8 @@ std::vector<unsigned char> after_first_record(const std::vector<unsigned char>& 
   return {bytes.begin() + 16, bytes.end()};
 }
 
-std::vector<unsigned char> replayed_file(ClockReading fields) {
-  const std::string file = replay_run(seed_of(fields)).data_file;
+std::vector<unsigned char> replayed_file(clock_reading::Reading fields) {
+  const std::string file = replay_run(clock_reading::SeedOf(fields)).data_file;
   return {file.begin(), file.end()};
 }
 

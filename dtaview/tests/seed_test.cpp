@@ -1,5 +1,5 @@
-// --seed in process: the generator step undone, the seed's fields, the round trip from a
-// reading through gendata's own run to the file and back, and the unit left as found.
+// --seed in process: the generator step undone, the round trip from a reading through
+// gendata's own run to the file and back, and the unit left as found.
 #include "replay/seed.h"
 
 #include <gtest/gtest.h>
@@ -35,37 +35,10 @@ TEST(Seed, StepBackUndoesTheGeneratorsStep) {
   }
 }
 
-TEST(Seed, FieldsOfASeed) {
-  struct Case {
-    ClockReading fields;
-    std::uint32_t seed;
-    const char* text;
-    const char* out_of_range;
-  };
-  const Case cases[] = {
-      {{12, 34, 56, 78}, 0x384E0C22u, "12:34:56.78", ""},
-      {{0, 0, 0, 0}, 0x00000000u, "00:00:00.00", ""},
-      {{23, 59, 59, 99}, 0x3B63173Bu, "23:59:59.99", ""},
-      {{0, 59, 0, 99}, 0x0063003Bu, "00:59:00.99", ""},
-      {{24, 0, 0, 0}, 0x00001800u, "24:00:00.00", "hours 24"},
-      {{23, 60, 0, 0}, 0x0000173Cu, "23:60:00.00", "minutes 60"},
-      {{0, 0, 60, 0}, 0x3C000000u, "00:00:60.00", "seconds 60"},
-      {{0, 0, 0, 100}, 0x00640000u, "00:00:00.100", "hundredths 100"},
-      {{255, 255, 255, 255}, 0xFFFFFFFFu, "255:255:255.255", "hours 255"},
-      {{12, 99, 0, 0}, 0x00000C63u, "12:99:00.00", "minutes 99"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(seed_of(c.fields), c.seed) << c.text;
-    EXPECT_EQ(fields_of(c.seed), c.fields) << c.text;
-    EXPECT_EQ(clock_text(c.fields), c.text);
-    EXPECT_EQ(out_of_range_field(c.fields), c.out_of_range) << c.text;
-  }
-}
-
 // Every field at 0, 1, a middle value, its maximum - 1 and its maximum, in every
 // combination (midnight and 23:59:59.99 among them), then a stride through the day.
-std::vector<ClockReading> sample_readings() {
-  std::vector<ClockReading> readings;
+std::vector<clock_reading::Reading> sample_readings() {
+  std::vector<clock_reading::Reading> readings;
   const std::uint8_t hours[] = {0, 1, 12, 22, 23};
   const std::uint8_t sixty[] = {0, 1, 30, 58, 59};
   const std::uint8_t hundred[] = {0, 1, 50, 98, 99};
@@ -89,19 +62,19 @@ constexpr int RoundTripShards = 8;
 class RoundTrip : public ::testing::TestWithParam<int> {};
 
 TEST_P(RoundTrip, ThroughTheProgramsOwnRun) {
-  const std::vector<ClockReading> readings = sample_readings();
+  const std::vector<clock_reading::Reading> readings = sample_readings();
   ASSERT_GE(readings.size(), 100000u);
   for (std::size_t i = static_cast<std::size_t>(GetParam()); i < readings.size(); i += RoundTripShards) {
-    const ClockReading& r = readings[i];
-    const ReplayedRun run = replay_run(seed_of(r));
-    ASSERT_EQ(run.status, 0) << clock_text(r);
-    ASSERT_EQ(run.data_file.size(), GendataFileSize) << clock_text(r);
+    const clock_reading::Reading& r = readings[i];
+    const ReplayedRun run = replay_run(r);
+    ASSERT_EQ(run.status, 0) << clock_reading::TextOf(r).c_str();
+    ASSERT_EQ(run.data_file.size(), GendataFileSize) << clock_reading::TextOf(r).c_str();
     const SeedFinding found = find_seed(bytes_of(run.data_file));
-    ASSERT_EQ(found.error, "") << clock_text(r);
-    ASSERT_TRUE(found.reading) << clock_text(r);
-    ASSERT_EQ(*found.reading, r) << clock_text(found.reading.value());
-    ASSERT_EQ(found.seed, seed_of(r)) << clock_text(r);
-    ASSERT_EQ(found.report, run.report) << clock_text(r);
+    ASSERT_EQ(found.error, "") << clock_reading::TextOf(r).c_str();
+    ASSERT_TRUE(found.reading) << clock_reading::TextOf(r).c_str();
+    ASSERT_EQ(*found.reading, r) << clock_reading::TextOf(found.reading.value()).c_str();
+    ASSERT_EQ(found.seed, clock_reading::SeedOf(r)) << clock_reading::TextOf(r).c_str();
+    ASSERT_EQ(found.report, run.report) << clock_reading::TextOf(r).c_str();
   }
 }
 
@@ -134,7 +107,7 @@ TEST(Seed, AnswerAtAKnownReading) {
 // record matches, and still no reading is printed.
 TEST(Seed, ARunFromASeedThatIsNoClockReadingIsRefused) {
   struct Case {
-    ClockReading fields;
+    clock_reading::Reading fields;
     const char* message;
   };
   const Case cases[] = {
@@ -144,7 +117,7 @@ TEST(Seed, ARunFromASeedThatIsNoClockReadingIsRefused) {
       {{23, 59, 59, 100}, "it is the run from generator seed 0x3B64173B, which is no clock reading (hundredths 100)"},
   };
   for (const Case& c : cases) {
-    const ReplayedRun run = replay_run(seed_of(c.fields));
+    const ReplayedRun run = replay_run(clock_reading::SeedOf(c.fields));
     ASSERT_EQ(run.status, 0);
     const SeedFinding found = find_seed(bytes_of(run.data_file));
     EXPECT_FALSE(found.reading);

@@ -117,7 +117,7 @@ Data:   y           x
 TEST(Strd, GendataFileInTheReferenceLayout) {
   const std::string file = replay_run(Seed).data_file;
   const Columns c = columns(decode_records(bytes_of(file)).records);
-  const std::optional<ClockReading> made_by = gendata_reading(bytes_of(file));
+  const std::optional<clock_reading::Reading> made_by = gendata_reading(bytes_of(file));
   ASSERT_TRUE(made_by);
   const StrdText t = strd_text(c.x, c.y, "TEST.DTA", made_by);
   ASSERT_EQ(t.error, "");

@@ -19,9 +19,6 @@ namespace py = pybind11;
 
 namespace {
 
-// From `--seed FILE`: one byte more than gendata writes tells a longer file.
-constexpr std::size_t SeedReadLimit = gendata::file_size + 1;
-
 const std::string LastIndex = std::to_string(gendata::readings - 1);
 const std::string ReadingExpected =
     "expected a clock reading \"HH:MM:SS.hh\" (str) or its index 0 ... " + LastIndex + " (int)";
@@ -104,7 +101,7 @@ std::string seed_of(const py::object& data) {
   if (py::isinstance<py::str>(data) || py::hasattr(data, "__fspath__")) {
     const py::object file = py::module_::import("io").attr("open")(data, "rb");
     try {
-      bytes = file.attr("read")(SeedReadLimit).cast<std::string>();
+      bytes = file.attr("read")(gendata::find_reading_limit).cast<std::string>();
     } catch (...) {
       file.attr("close")();
       throw;

@@ -15,65 +15,51 @@ namespace gendata {
 
 namespace {
 
-constexpr long HundredthsPerSecond = 100;
-constexpr long SecondsPerMinute = 60;
-constexpr long MinutesPerHour = 60;
-
-static_assert(readings == 24 * MinutesPerHour * SecondsPerMinute * HundredthsPerSecond);
+static_assert(readings == clock_reading::ReadingsPerDay);
 static_assert(sample_count == dtaview::GendataRecordCount && file_size == dtaview::GendataFileSize);
+static_assert(find_reading_limit == dtaview::SeedReadLimit);
+
+std::string text_of(clock_reading::Reading reading) { return clock_reading::TextOf(reading).c_str(); }
 
 // `text` quoted for a one-line message as gendata shows a rejected GENDATA_CLOCK.
 std::string quoted(std::string_view text) {
-  std::string shown = "\"";
-  for (std::size_t i = 0; i < text.size() && i < clock_reading::ShownBytes; ++i) {
-    char escaped[clock_reading::EscapedByteLength];
-    shown.append(escaped, clock_reading::ShowByte(static_cast<unsigned char>(text[i]), escaped));
-  }
-  if (text.size() > clock_reading::ShownBytes) shown += "...";
-  return shown + "\"";
+  char shown[clock_reading::ShownCapacity];
+  return "\"" + std::string(shown, clock_reading::ShowValue(text.data(), text.size(), shown)) + "\"";
 }
 
 [[noreturn]] void reject_reading(std::string_view text) {
-  throw std::invalid_argument(
-      "expected a clock reading HH:MM:SS.hh (hours 00-23, minutes 00-59, seconds 00-59, "
-      "hundredths 00-99), got " + quoted(text));
+  throw std::invalid_argument(std::string("expected a clock reading ") + clock_reading::Expected + ", got " +
+                              quoted(text));
 }
 
-dtaview::ClockReading fields_of_index(long index) {
+clock_reading::Reading reading_at(long index) {
   if (index < 0 || index >= readings) {
     throw std::invalid_argument("expected a reading index from 0 to " + std::to_string(readings - 1) +
                                 ", got " + std::to_string(index));
   }
-  const auto hundredths = static_cast<std::uint8_t>(index % HundredthsPerSecond);
-  index /= HundredthsPerSecond;
-  const auto seconds = static_cast<std::uint8_t>(index % SecondsPerMinute);
-  index /= SecondsPerMinute;
-  const auto minutes = static_cast<std::uint8_t>(index % MinutesPerHour);
-  const auto hours = static_cast<std::uint8_t>(index / MinutesPerHour);
-  return {hours, minutes, seconds, hundredths};
+  return clock_reading::AtIndex(index);
 }
 
 }  // namespace
 
 long reading_index(std::string_view reading) {
-  clock_reading::Fields f{};
-  if (!clock_reading::Parse(reading.data(), reading.size(), f)) reject_reading(reading);
-  return ((f.hours * MinutesPerHour + f.minutes) * SecondsPerMinute + f.seconds) * HundredthsPerSecond +
-         f.hundredths;
+  clock_reading::Reading parsed{};
+  if (!clock_reading::Parse(reading.data(), reading.size(), parsed)) reject_reading(reading);
+  return clock_reading::IndexOf(parsed);
 }
 
-std::string reading_text(long index) { return dtaview::clock_text(fields_of_index(index)); }
+std::string reading_text(long index) { return text_of(reading_at(index)); }
 
 DataSet dataset(std::string_view reading) { return dataset(reading_index(reading)); }
 
 DataSet dataset(long index) {
-  const dtaview::ClockReading fields = fields_of_index(index);
+  const clock_reading::Reading at = reading_at(index);
   DataSet set;
   set.index = index;
-  set.reading = dtaview::clock_text(fields);
+  set.reading = text_of(at);
   {
     const detail::CoreTurn turn;
-    dtaview::ReplayedRun run = dtaview::replay_run(dtaview::seed_of(fields));
+    dtaview::ReplayedRun run = dtaview::replay_run(at);
     // The run has no input that could make it fail; should it ever, nothing of it counts.
     if (run.status != 0 || run.data_file.size() != file_size) {
       throw std::runtime_error("gendata: the replayed run at " + set.reading + " ended with status " +
@@ -100,7 +86,7 @@ Finding find_reading(std::span<const std::byte> file) {
   }
   Finding finding;
   if (found.reading) {
-    finding.reading = dtaview::clock_text(*found.reading);
+    finding.reading = text_of(*found.reading);
     finding.report = std::move(found.report);
   } else {
     finding.reason = std::move(found.error);
@@ -124,7 +110,7 @@ Certified certify(std::span<const double> x, std::span<const double> y) {
 
 std::string strd(std::span<const double> x, std::span<const double> y, std::string_view name) {
   // The gendata run that writes exactly these records, if any: only 41 can be one.
-  std::optional<dtaview::ClockReading> made_by;
+  std::optional<clock_reading::Reading> made_by;
   if (x.size() == sample_count && y.size() == sample_count) {
     unsigned char file[file_size];
     for (std::size_t i = 0; i < sample_count; ++i) {

@@ -16,7 +16,7 @@ constexpr int DataFileHandle = 3;
 constexpr platform::OsError NotAHandle{1};
 
 struct State {
-  platform::TimeOfDay clock;
+  clock_reading::Reading clock;
   std::uint16_t control;  // the word the run believes the unit has
   Capture capture;
 };
@@ -27,7 +27,7 @@ platform::CallResult succeeded(long value) { return {value, platform::OsError::N
 
 }  // namespace
 
-Session::Session(platform::TimeOfDay clock) : caller_control_(unit::Control()) {
+Session::Session(clock_reading::Reading clock) : caller_control_(unit::Control()) {
   state.clock = clock;
   state.capture.standard_output.clear();
   state.capture.data_file.clear();
@@ -51,7 +51,7 @@ namespace platform {
 
 using dtaview::replay::state;
 
-TimeOfDay ReadClock() { return state.clock; }
+clock_reading::Reading ReadClock() { return state.clock; }
 
 uint16_t ErrorNumberOf(OsError) { return InvalidHandle; }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "runtime/platform/platform.h"
+#include "runtime/reading/clock_reading.h"
 
 namespace dtaview::replay {
 
@@ -40,7 +41,7 @@ struct Capture {
 // start-up gives the software unit.
 class Session {
  public:
-  explicit Session(::platform::TimeOfDay clock);
+  explicit Session(clock_reading::Reading clock);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

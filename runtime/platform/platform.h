@@ -9,17 +9,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/reading/clock_reading.h"
+
 namespace platform {
 
-struct TimeOfDay {
-  uint8_t hours;      // 0-23
-  uint8_t minutes;    // 0-59
-  uint8_t seconds;    // 0-59
-  uint8_t hundredths; // 0-99, truncated from the sub-second part
-};
-
-// Local time of day.
-TimeOfDay ReadClock();
+// Local time of day, every field in range.
+clock_reading::Reading ReadClock();
 
 // The platform's own reason for a failed call (errno on POSIX, the system error code on
 // Windows). A type of its own, so it cannot be mistaken for one of the program's error

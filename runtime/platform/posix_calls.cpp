@@ -72,15 +72,15 @@ bool IsFifo(int handle) {
 
 } // namespace
 
-TimeOfDay ReadClock() {
+clock_reading::Reading ReadClock() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
   localtime_r(&now.tv_sec, &local);
-  return TimeOfDay{static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
-                   // A leap second reads as 59.
-                   static_cast<uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec),
-                   static_cast<uint8_t>(now.tv_nsec / 10000000)};
+  return clock_reading::Reading{static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
+                                // A leap second reads as 59.
+                                static_cast<uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec),
+                                static_cast<uint8_t>(now.tv_nsec / 10000000)};
 }
 
 bool Interrupted(OsError error) { return error == static_cast<OsError>(EINTR); }

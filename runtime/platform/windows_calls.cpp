@@ -50,13 +50,13 @@ bool IsStandardHandle(HANDLE system) {
 
 } // namespace
 
-TimeOfDay ReadClock() {
+clock_reading::Reading ReadClock() {
   SYSTEMTIME now;
   GetLocalTime(&now);
-  return TimeOfDay{static_cast<uint8_t>(now.wHour), static_cast<uint8_t>(now.wMinute),
-                   // A leap second reads as 59.
-                   static_cast<uint8_t>(now.wSecond > 59 ? 59 : now.wSecond),
-                   static_cast<uint8_t>(now.wMilliseconds / 10)};
+  return clock_reading::Reading{static_cast<uint8_t>(now.wHour), static_cast<uint8_t>(now.wMinute),
+                                // A leap second reads as 59.
+                                static_cast<uint8_t>(now.wSecond > 59 ? 59 : now.wSecond),
+                                static_cast<uint8_t>(now.wMilliseconds / 10)};
 }
 
 // How a wait for a pipe ends when a break or a termination request arrives: as a POSIX

@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr platform::TimeOfDay RealClock{7, 8, 9, 10};
+constexpr clock_reading::Reading RealClock{7, 8, 9, 10};
 
-uint32_t SeedOf(platform::TimeOfDay t) {
+uint32_t ExpectedSeed(clock_reading::Reading t) {
   return (static_cast<uint32_t>(t.seconds) * 256u + t.hundredths) * 65536u +
          (static_cast<uint32_t>(t.hours) * 256u + t.minutes);
 }
@@ -27,7 +27,7 @@ std::string Rejection(const std::string& shown) {
 TEST(ClockSetting, AWellFormedReadingSeedsTheGenerator) {
   struct Case {
     std::vector<std::string> environment;
-    platform::TimeOfDay seededFrom;
+    clock_reading::Reading seededFrom;
   };
   const Case cases[] = {
       {{}, RealClock},
@@ -50,7 +50,7 @@ TEST(ClockSetting, AWellFormedReadingSeedsTheGenerator) {
     for (const std::string& entry : c.environment) context += entry + " ";
     Startup();
     SeedFromClock();
-    EXPECT_EQ(GeneratorState, SeedOf(c.seededFrom)) << context;
+    EXPECT_EQ(GeneratorState, ExpectedSeed(c.seededFrom)) << context;
     EXPECT_TRUE(platform.writes.empty()) << context;
   }
 }

@@ -40,7 +40,7 @@ TEST(NextUniform, StaysInTheHalfOpenUnitIntervalOnMultiplesOfTwoToTheMinus32) {
 
 TEST(SeedFromClock, PacksSecondsAndHundredthsHighAndHoursAndMinutesLow) {
   struct Case {
-    platform::TimeOfDay clock;
+    clock_reading::Reading clock;
     uint32_t state;
   };
   const Case cases[] = {

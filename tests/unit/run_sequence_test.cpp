@@ -11,7 +11,7 @@ constexpr double Sentinel = 0x1.5p+99;
 
 // A fresh run with the clock at `clock` and the arrays' tails pre-filled, so a write
 // past SampleCount shows.
-void Build(platform::TimeOfDay clock) {
+void Build(clock_reading::Reading clock) {
   fake::Reset().clock = clock;
   Startup();
   for (int i = 42; i <= SampleCapacity; ++i) X[i] = Y[i] = Sentinel;

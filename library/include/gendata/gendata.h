@@ -67,7 +67,10 @@ struct Finding {
   std::string report;
   std::string reason;
 };
-// Any bytes are an answerable question: this never throws for their content.
+// Any bytes are an answerable question: this never throws for their content. A file's
+// first find_reading_limit bytes decide the answer (one more than gendata writes tells a
+// longer file): a caller reading a file need read no more.
+inline constexpr std::size_t find_reading_limit = file_size + 1;
 GENDATA_API Finding find_reading(std::span<const std::byte> file);
 GENDATA_API Finding find_reading(std::string_view file);
 
