@@ -55,7 +55,6 @@ class Lines {
     while (lines_.size() + 1 < n) lines_.emplace_back();
     lines_.push_back(std::move(text));
   }
-  std::size_t count() const { return lines_.size(); }
   std::string joined() const {
     std::string out;
     for (const std::string& l : lines_) out += l + "\n";

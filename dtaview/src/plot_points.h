@@ -7,15 +7,16 @@
 // by merging whole cells (it never refines) and every record dropped so far stays in
 // the cell of a kept one. A side is at most 2 / (columns - 1) of the range (2 / (rows -
 // 1) upwards), also for an axis that is one value when the grid is laid: its side is
-// finer than any range it can grow to needs (for zero, the finest of all). With the
-// plot's 670 x 440 pixels, every record lies under 3.5 pixels across and up from the
-// centre of a drawn point.
+// finer than any range it can grow to needs (for zero, the finest of all). On the plot's
+// box, every record lies under plot_box::PointRadius pixels across and up from the
+// centre of a drawn point (plot_box.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "src/plot_box.h"
 #include "src/records.h"
 
 namespace dtaview {
@@ -34,7 +35,8 @@ class PlotPoints {
     int rows;
   };
   // 2 MiB of records and 1 MiB of index; at most 384 x 256 = 98 304 cells in use.
-  static constexpr Shape Plot{std::size_t{1} << 17, 384, 256};
+  static constexpr Shape Plot{std::size_t{1} << 17, plot_box::GridColumns, plot_box::GridRows};
+  static_assert(Plot.cap > std::size_t{plot_box::GridColumns} * plot_box::GridRows);
 
   explicit PlotPoints(Shape shape = Plot);
 

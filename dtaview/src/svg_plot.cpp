@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "src/analysis.h"
+#include "src/plot_box.h"
 #include "src/slab_clip.h"
 #include "src/text_metrics.h"
 #include "src/utf8.h"
@@ -21,9 +22,9 @@ namespace {
 // The layout, in pixels of the canvas (y grows downwards). Text positions are baselines.
 namespace layout {
 constexpr double Width = 800, Height = 600;
-// The axis rectangle at its widest; the left and right margins grow to fit the labels.
-// No wider or taller than the thinning grid of plot_points.h assumes (670 x 440).
-constexpr double Left = 90, Right = 760, Top = 90, Bottom = 530;
+// The axis rectangle at its widest, the plot's box; the left and right margins grow to
+// fit the labels.
+constexpr double Left = 90, Right = Left + plot_box::Width, Top = 90, Bottom = Top + plot_box::Height;
 constexpr double Pad = 10;        // the frame stands this far outside the axis rectangle
 constexpr double EdgeGap = 4;     // text keeps this far from the canvas edge
 constexpr double TickLength = 5;  // tick marks, outside the frame
@@ -44,7 +45,7 @@ constexpr double LegendKey = 30;      // a legend entry's sample, then its text
 constexpr double LegendKeyGap = 8;
 constexpr double LegendEntryGap = 22;
 constexpr double LegendMiddle = 4.5;  // the samples' centre above the baseline
-constexpr double PointRadius = 3.5;
+constexpr double PointRadius = plot_box::PointRadius;
 constexpr double CurveWidth = 2;
 constexpr int CurveSamples = 800;  // about one per pixel column
 // A tick label's box below its baseline, and its centre above it (for y labels).

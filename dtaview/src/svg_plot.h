@@ -34,7 +34,7 @@ struct Axis {
 };
 
 // Canvas size and, in pixels (y grows downwards, as in SVG), the rectangle that the axis
-// ranges map onto: at most 670 x 440 (see plot_points.h), with margins that fit the
+// ranges map onto: at most the plot's box (plot_box.h), with margins that fit the
 // tick labels. The frame stands pad pixels outside it, so points at the ends of the
 // ranges are drawn whole.
 struct PlotFrame {

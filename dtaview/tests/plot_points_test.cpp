@@ -65,7 +65,7 @@ std::vector<Record> zero_axis_first(bool y_axis) {
   return records;
 }
 
-// The records drawn farther than 3.5 pixels across or up from every drawn point.
+// The records drawn PointRadius pixels or more across or up from every drawn point.
 std::size_t strays(const std::vector<Record>& records, const PlotPoints& points) {
   const std::vector<Record> drawn = points.drawn();
   // Drawn points in buckets of 4 pixels; a record's neighbours lie in the 3 x 3 around it.
@@ -91,7 +91,7 @@ std::size_t strays(const std::vector<Record>& records, const PlotPoints& points)
         const auto it = buckets.find(key(px + dx, py + dy));
         if (it == buckets.end()) continue;
         for (const auto& [qx, qy] : it->second) {
-          near = near || (std::abs(qx - px) < 3.5 && std::abs(qy - py) < 3.5);
+          near = near || (std::abs(qx - px) < plot_box::PointRadius && std::abs(qy - py) < plot_box::PointRadius);
         }
       }
     }
@@ -101,7 +101,7 @@ std::size_t strays(const std::vector<Record>& records, const PlotPoints& points)
 }
 
 // The promise to the user: a bounded number of points, the extremes drawn exactly, and
-// every record under 3.5 pixels across and up from the centre of a drawn point.
+// every record under PointRadius pixels across and up from the centre of a drawn point.
 TEST(PlotPoints, ThinsAHugeCloudWithoutLosingAnyPartOfIt) {
   struct Case {
     const char* name;
@@ -127,7 +127,7 @@ TEST(PlotPoints, ThinsAHugeCloudWithoutLosingAnyPartOfIt) {
       for (const Record& d : drawn) found = found || (is_x ? d.x : d.y) == value;
       EXPECT_TRUE(found) << "extreme " << value << " not drawn";
     }
-    EXPECT_EQ(strays(c.records, points), 0u) << "records farther than 3.5 px from every drawn point";
+    EXPECT_EQ(strays(c.records, points), 0u) << "records PointRadius px or more from every drawn point";
   }
 }
 
