@@ -106,10 +106,7 @@ Outcome run(support::Command command, const std::function<void(pid_t)>& whileRun
 }
 
 Outcome run_gendata(const std::string& directory, const std::string& reading) {
-  support::Command command = command_in(directory, {GENDATA_BINARY});
-  std::erase_if(command.environment, [](const std::string& e) { return e.starts_with("GENDATA_CLOCK="); });
-  command.environment.push_back("GENDATA_CLOCK=" + reading);
-  return run(command);
+  return run(support::GendataAt(reading, directory, this_environment()));
 }
 
 bool at_stop(pid_t tracer, const std::function<bool()>& reached, const std::function<void(pid_t)>& act) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "src/records.h"
+#include "tests/support/gendata_at.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/required_tool.h"
 
@@ -56,8 +57,9 @@ support::Command traced(const std::vector<std::string>& options, support::Comman
 Outcome run(support::Command command, const std::function<void(pid_t)>& whileRunning = {},
             int timeoutSeconds = 300);
 
-// gendata at the clock reading `reading` (GENDATA_CLOCK) in `directory`, where it leaves
-// its TEST.DTA.
+// gendata at the clock reading `reading` (support::GendataAt) in `directory`, where it
+// leaves its TEST.DTA, in this process's environment otherwise; standard output as
+// `run` gives it.
 Outcome run_gendata(const std::string& directory, const std::string& reading);
 
 // For a run under strace with an injected SIGSTOP, as `whileRunning`: waits (up to 10 s)

@@ -8,6 +8,7 @@
 # bytes.
 #   deb_packages_test.sh CPACK CPACK_CONFIG CMAKE SOURCE_DIR GENDATA [PYTHON]
 set -eu
+. "$(dirname "$0")/../../tests/support/gendata_at.sh"
 cpack=$1 config=$2 cmake=$3 source=$4 gendata=$5 python=${6:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -52,7 +53,7 @@ check_loads() { # DEB OBJECT
 check_loads "$deb_libgendata1" "$root/usr/lib/libgendata.so.1"
 
 mkdir "$work/run"
-(cd "$work/run" && env -i GENDATA_CLOCK=12:34:56.78 "$gendata" >stdout) || fail "gendata failed"
+gendata_at "$work/run" 12:34:56.78 "$gendata" >"$work/run/stdout" || fail "gendata failed"
 "$cmake" -S "$source/examples/cpp" -B "$work/example" -G Ninja -DCMAKE_PREFIX_PATH="$root/usr" \
   >"$work/example.log" 2>&1 && "$cmake" --build "$work/example" >>"$work/example.log" 2>&1 ||
   { cat "$work/example.log" >&2; fail "the example does not build against the packages"; }

@@ -5,6 +5,7 @@
 # bad reading ends it with status 2 and the library's message.
 #   example_install_test.sh CMAKE BUILD_DIR SOURCE_DIR GENDATA
 set -eu
+. "$(dirname "$0")/../../tests/support/gendata_at.sh"
 cmake=$1 build=$2 source=$3 gendata=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -27,12 +28,12 @@ libdir=$(PKG_CONFIG_PATH=$pc_dir pkg-config --variable=libdir gendata)
 
 mkdir "$work/run"
 for reading in 00:00:00.00 12:34:56.78 23:59:59.99; do
-  (cd "$work/run" && env -i GENDATA_CLOCK="$reading" "$gendata" >/dev/null) || fail "gendata failed at $reading"
+  gendata_at "$work/run" "$reading" "$gendata" >/dev/null || fail "gendata failed at $reading"
   "$work/example/example" "$reading" | cmp - "$work/run/TEST.DTA" >&2 || fail "example $reading is not gendata's TEST.DTA"
   LD_LIBRARY_PATH=$libdir "$work/example-pc" "$reading" | cmp - "$work/run/TEST.DTA" >&2 ||
     fail "the pkg-config build's example $reading is not gendata's TEST.DTA"
 done
-(cd "$work/run" && env -i GENDATA_CLOCK=12:34:56.78 "$gendata" >/dev/null)
+gendata_at "$work/run" 12:34:56.78 "$gendata" >/dev/null || fail "gendata failed at 12:34:56.78"
 "$work/example/example" 4529678 | cmp - "$work/run/TEST.DTA" >&2 || fail "example 4529678 is not 12:34:56.78's file"
 
 status=0

@@ -10,11 +10,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "gendata_process.h"
+#include "tests/support/gendata_at.h"
 
 namespace {
-
-using library_test::run_gendata;
 
 // Edges of each field and of the day, and the readings the docs use.
 const char* const Readings[] = {
@@ -25,11 +23,13 @@ const char* const Readings[] = {
 
 TEST(LibraryBytes, ReportAndFileAreWhatGendataWritesAtEachReading) {
   for (const char* reading : Readings) {
-    const library_test::ProgramRun program = run_gendata(reading);
-    ASSERT_EQ(program.status, 0) << reading << "\n" << program.errors;
+    const support::RunResult program = support::RunGendataAt(reading);
+    ASSERT_TRUE(program.process.exited && program.process.status == 0)
+        << reading << ": status " << program.process.status << "\n" << program.process.errors;
+    ASSERT_TRUE(program.dataFile) << reading << ": no TEST.DTA";
     const gendata::DataSet set = gendata::dataset(reading);
-    EXPECT_EQ(set.report, program.report) << reading;
-    EXPECT_EQ(set.file, program.file) << reading;
+    EXPECT_EQ(set.report, program.process.output) << reading;
+    EXPECT_EQ(set.file, *program.dataFile) << reading;
     EXPECT_EQ(set.file.size(), gendata::file_size) << reading;
     EXPECT_EQ(set.reading, reading);
   }

@@ -6,6 +6,7 @@
 # elsewhere, gives gendata's exact report and TEST.DTA.
 #   pip_install_test.sh PYTHON SOURCE_DIR GENDATA
 set -eu
+. "$(dirname "$0")/../../tests/support/gendata_at.sh"
 python=$1 source=$2 gendata=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -20,7 +21,7 @@ mkdir "$work/elsewhere"
 cd "$work/elsewhere"
 for reading in 00:00:00.00 12:34:56.78 23:59:59.99; do
   mkdir "$work/run-$reading"
-  (cd "$work/run-$reading" && env -i GENDATA_CLOCK="$reading" "$gendata" >stdout) || fail "gendata failed at $reading"
+  gendata_at "$work/run-$reading" "$reading" "$gendata" >"$work/run-$reading/stdout" || fail "gendata failed at $reading"
 done
 "$work/venv/bin/python" - "$work" <<'PY' || fail "the installed module is not gendata's"
 import os, sys

@@ -52,10 +52,7 @@ std::vector<Started> StartHeldRuns(const std::string& directory, const std::stri
   std::vector<Started> runs;
   runs.reserve(readings.size());
   for (const std::string& reading : readings) {
-    Command command;
-    command.argv = {GendataPath};
-    command.environment = {"GENDATA_CLOCK=" + reading};
-    command.directory = directory;
+    Command command = GendataAt(reading, directory);
     command.outputPath = outputs + "/stdout." + reading;
     command.holdUntilClosed = gate;
     runs.push_back(Started{reading, command.outputPath, Process(command, 300)});

@@ -73,7 +73,7 @@ RunResult Sandbox::Run(const Invocation& invocation,
     command.environment = {"TZ=" + invocation.timeZone, "PIN_CLOCK=" + invocation.clock,
                            "ASAN_OPTIONS=verify_asan_link_order=0"};
   } else {
-    command.environment = {"GENDATA_CLOCK=" + invocation.clock};
+    command.environment = {ClockEntry(invocation.clock)};
   }
   for (const std::string& entry : invocation.environment) command.environment.push_back(entry);
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/gendata_at.h"
 #include "tests/support/required_tool.h"
 #include "tests/support/sandbox.h"
 
@@ -20,7 +21,6 @@ namespace e2e {
 
 using namespace support;
 
-inline constexpr char GendataPath[] = GENDATA_PATH;
 inline constexpr char ClockPinPath[] = CLOCK_PIN_PATH;
 inline constexpr char StracePath[] = STRACE_PATH;   // empty when not found
 inline constexpr char SetprivPath[] = SETPRIV_PATH; // empty when not found
@@ -41,7 +41,7 @@ inline constexpr char Midnight[] = "00:00:00.00";
 
 // How the run is given its clock reading.
 enum class ClockSource {
-  Entry,      // GENDATA_CLOCK=<clock>; TZ is not set at all
+  Entry,      // support::ClockEntry(<clock>); TZ is not set at all
   Interposer, // the real clock path: libclock_pin pins the wall clock at <clock> (a
               // time of day on 1970-01-01 UTC, or any other form PIN_CLOCK takes), and
               // the run reads it as local time in timeZone

@@ -5,6 +5,7 @@
 # that reading, and no other file.
 #   check_run.sh GENDATA MODEL_RUN_FILES READING
 set -eu
+. "$(dirname "$0")/../support/gendata_at.sh"
 gendata=$1 model=$2 reading=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -12,7 +13,7 @@ mkdir "$work/expected" "$work/run"
 "$model" "$reading" "$work/expected"
 
 status=0
-(cd "$work/run" && exec env -i GENDATA_CLOCK="$reading" "$gendata" >"$work/stdout" 2>"$work/stderr") || status=$?
+gendata_at "$work/run" "$reading" "$gendata" >"$work/stdout" 2>"$work/stderr" || status=$?
 
 failed=0
 fail() { echo "$gendata at GENDATA_CLOCK=$reading: $*" >&2; failed=1; }

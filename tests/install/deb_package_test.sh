@@ -16,6 +16,7 @@
 #   model's bytes.
 #   deb_package_test.sh CMAKE CPACK SOURCE_DIR MODEL_RUN_FILES GENDATA DTAVIEW EDGE_FILES VERSION
 set -eu
+. "$(dirname "$0")/../support/gendata_at.sh"
 cmake=$1 cpack=$2 source=$3 model=$4 gendata=$5 dtaview=$6 edge_files=$7 version=$8
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -106,7 +107,7 @@ sh "$source/tests/cross/compare.sh" deb all "$gendata" "$dtaview" "$edge_files" 
 
 # The packaged dtaview has --strd (a package is built only with Boost).
 mkdir "$work/strd"
-(cd "$work/strd" && GENDATA_CLOCK=12:34:56.78 "$root/usr/bin/gendata" >/dev/null &&
-  "$root/usr/bin/dtaview" --strd TEST.DTA >strd.dat) || fail "the packaged dtaview --strd fails"
+gendata_at "$work/strd" 12:34:56.78 "$root/usr/bin/gendata" >/dev/null || fail "the packaged gendata fails"
+(cd "$work/strd" && "$root/usr/bin/dtaview" --strd TEST.DTA >strd.dat) || fail "the packaged dtaview --strd fails"
 [ "$(sed -n 41p "$work/strd/strd.dat")" = "  b1 =        2           1    9.8794023690E-01  9.2120985388E-03" ] ||
   fail "the packaged dtaview --strd gives another line 41: $(sed -n 41p "$work/strd/strd.dat")"

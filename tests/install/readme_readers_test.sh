@@ -7,6 +7,7 @@
 # test, so a machine without it cannot pass for one that ran it.
 #   readme_readers_test.sh README GENDATA DTAVIEW PYTHON RSCRIPT
 set -eu
+. "$(dirname "$0")/../support/gendata_at.sh"
 readme=$1 gendata=$2 dtaview=$3 python=$4 rscript=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -23,7 +24,7 @@ block() {
 }
 
 cd "$work"
-env -i GENDATA_CLOCK=12:34:56.78 "$gendata" >/dev/null || fail "gendata failed"
+gendata_at "$work" 12:34:56.78 "$gendata" >/dev/null || fail "gendata failed"
 "$dtaview" --csv TEST.DTA | tail -n +2 >expected.csv || fail "dtaview --csv failed"
 [ "$(wc -l <expected.csv)" -eq 41 ] || fail "dtaview gives $(wc -l <expected.csv) records, not 41"
 
