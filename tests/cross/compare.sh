@@ -20,6 +20,7 @@
 #
 # usage: compare.sh TARGET PART NATIVE_GENDATA NATIVE_DTAVIEW EDGE_FILES CROSS_GENDATA CROSS_DTAVIEW -- RUNNER...
 set -eu
+. "$(dirname "$0")/../support/gendata_at.sh"
 
 usage="usage: $0 TARGET PART NATIVE_GENDATA NATIVE_DTAVIEW EDGE_FILES CROSS_GENDATA CROSS_DTAVIEW -- RUNNER..."
 if [ $# -lt 9 ] || [ "$8" != -- ]; then
@@ -160,15 +161,16 @@ esac
 # dtaview on the same inputs: two gendata files, then the edge cases.
 for reading in 12:34:56.78 00:00:00.00; do
   name=$(echo "$reading" | tr -d :.).dta
-  (cd "$work/inputs" && env -i GENDATA_CLOCK="$reading" "$native_gendata" >/dev/null && mv TEST.DTA "$name")
+  gendata_at "$work/inputs" "$reading" "$native_gendata" >/dev/null
+  mv "$work/inputs/TEST.DTA" "$work/inputs/$name"
 done
 case_env=
 # And for --strd alone, every 16th clock reading (its certified digits and their text).
 case " $modes " in
 *" strd "*)
   sed -n '1~16p' "$work/readings" | while read -r reading; do
-    (cd "$work/inputs" && env -i GENDATA_CLOCK="$reading" "$native_gendata" >/dev/null &&
-      mv TEST.DTA "strd-$(echo "$reading" | tr -d :.).dta")
+    gendata_at "$work/inputs" "$reading" "$native_gendata" >/dev/null
+    mv "$work/inputs/TEST.DTA" "$work/inputs/strd-$(echo "$reading" | tr -d :.).dta"
   done
   ;;
 esac
