@@ -104,12 +104,7 @@ RunResult Sandbox::Run(const Invocation& invocation,
 const RunResult& ReferenceRun(const std::string& clock) {
   static std::map<std::string, RunResult> runs;
   auto found = runs.find(clock);
-  if (found == runs.end()) {
-    Sandbox sandbox;
-    Invocation invocation;
-    invocation.clock = clock;
-    found = runs.emplace(clock, sandbox.Run(invocation)).first;
-  }
+  if (found == runs.end()) found = runs.emplace(clock, RunGendataAt(clock, Output::File)).first;
   // Comparisons against a failed reference would prove nothing.
   const RunResult& run = found->second;
   if (!run.process.exited || run.process.status != 0 || run.process.output.size() != 75 ||
