@@ -118,9 +118,9 @@ class Assessment:
         raised = [row for row in t if row["error"]]
         lines = [f"{len(t)} fits: {readings} readings from start {' and '.join(map(str, starts))}, "
                  f"{len(raised)} raised"]
-        lines.append("lowest LRE: " + ", ".join(
-            f"{f} {w.lre:.1f} ({w.reading} start {w.start})" if w.reading else f"{f} none"
-            for f, w in self.worst.items()))
+        for i, (f, w) in enumerate(self.worst.items()):
+            where = f"{w.lre:4.1f}  {w.reading} start {w.start}" if w.reading else " none"
+            lines.append(f"{'lowest LRE' if i == 0 else '':10} {f:>3} {where}")
         if raised:
             first = raised[0]
             lines.append(f"first raised: {first['reading']} start {first['start']}: {first['error']}")

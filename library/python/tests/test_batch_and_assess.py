@@ -103,7 +103,13 @@ def test_assess_is_the_fits_judged_by_hand():
         lowest = int(np.argmin(t[field]))
         assert (w.lre, w.reading, w.start) == (t[field][lowest], t["reading"][lowest], t["start"][lowest])
     summary = str(result)
-    assert summary.startswith(f"24 fits: 12 readings from start 1 and 2, 0 raised\nlowest LRE: b1 {result.worst['b1'].lre:.1f} "), summary
+    lines = summary.split("\n")
+    assert lines[0] == "24 fits: 12 readings from start 1 and 2, 0 raised", summary
+    for line, field in zip(lines[1:], ("b1", "b2", "sd1", "sd2")):
+        w = result.worst[field]
+        assert line.split() == ["lowest", "LRE"] * (field == "b1") + [
+            field, f"{w.lre:.1f}", w.reading, "start", str(w.start)], summary
+    assert len(lines) == 5
     # The same table from threads certifying ahead.
     threaded = gendata.assess(fit_with_sd, READINGS, jobs=4).table
     assert threaded.tolist() == t.tolist()
@@ -116,7 +122,7 @@ def test_a_fit_that_fails_is_recorded_and_the_run_goes_on():
     assert not np.isnan(t["b1"]).any() and np.isnan(t["b2"]).all() and t["error"].tolist() == ["", ""]
     assert np.isnan(t["sd1"]).all() and np.isnan(t["sd2"]).all()
     w = partial.worst["sd1"]
-    assert math.isnan(w.lre) and (w.reading, w.start) == (None, None) and "sd1 none" in str(partial)
+    assert math.isnan(w.lre) and (w.reading, w.start) == (None, None) and "sd1  none" in str(partial)
     calls = []
 
     def every_other(x, y, start):
