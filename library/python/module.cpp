@@ -140,7 +140,9 @@ std::size_t jobs_of(const py::object& jobs, std::size_t rows) {
     const py::int_ given = py::reinterpret_steal<py::int_>(PyNumber_Index(jobs.ptr()));
     if (!given) throw py::error_already_set();
     if (given < py::int_(1)) throw py::value_error("expected jobs to be a positive int or None, got " + py::repr(given).cast<std::string>());
-    count = std::min(given.cast<std::size_t>(), std::max<std::size_t>(rows, 1));
+    // More threads than rows would have nothing to do, however many are asked for.
+    const py::int_ most(std::max<std::size_t>(rows, 1));
+    count = given > most ? rows : given.cast<std::size_t>();
   }
   return std::max<std::size_t>(1, std::min(count, rows));
 }

@@ -83,6 +83,10 @@ class StrdProblem:
     n: int
     x: _Array
     y: _Array
+    certified_text: Tuple[str, ...]
+    sd_text: Tuple[str, ...]
+    rss_text: str
+    rsd_text: str
 
 class Worst(NamedTuple):
     lre: float

@@ -34,6 +34,8 @@ def test_datasets_from_many_threads_are_the_loops():
     x, y = gendata.datasets(readings, jobs=16)
     assert np.array_equal(y, np.array([gendata.dataset(i).y for i in readings]))
     assert gendata.datasets([])[0].shape == (0, 41)
+    many = gendata.datasets([5, 6], jobs=2**80)  # more threads asked for than rows: one a row
+    assert np.array_equal(many[1], gendata.datasets([5, 6], jobs=1)[1])
 
 
 @pytest.mark.parametrize("readings, jobs, error, message", [
