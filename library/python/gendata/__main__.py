@@ -9,7 +9,7 @@ import argparse
 import json
 import os
 import sys
-from typing import List, NoReturn, Optional, Tuple
+from typing import List, NoReturn, Optional, Tuple, Union
 
 import numpy as np
 
@@ -33,9 +33,9 @@ class Parser(argparse.ArgumentParser):
         raise Usage(message)
 
 
-def _reading(text: str) -> Optional[object]:
+def _reading(text: str) -> Optional[Union[str, int]]:
     """The reading `text` names ("HH:MM:SS.hh" or an index), or None when it names none."""
-    value: object = int(text) if text.isdigit() else text
+    value: Union[str, int] = int(text) if text.isdigit() else text
     try:
         gendata._gendata._index(value)
     except ValueError:

@@ -3,6 +3,7 @@ and judged by the log relative error of what it returns."""
 
 import collections
 import concurrent.futures
+import itertools
 import os
 import sys
 from typing import Any, Callable, Deque, Dict, Iterable, Iterator, NamedTuple, Optional, Sequence, Tuple
@@ -47,17 +48,13 @@ def _problems(readings: Sequence[Any], jobs: int) -> Iterator[Problem]:
         yield from map(_problem, readings)
         return
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        pending: Deque["concurrent.futures.Future[Problem]"] = collections.deque()
         items = iter(readings)
-        for reading in items:
-            pending.append(pool.submit(_problem, reading))
-            if len(pending) >= jobs * AHEAD_PER_JOB:
-                break
+        pending: Deque["concurrent.futures.Future[Problem]"] = collections.deque(
+            pool.submit(_problem, r) for r in itertools.islice(items, jobs * AHEAD_PER_JOB))
         while pending:
             done = pending.popleft().result()
-            for reading in items:
+            for reading in itertools.islice(items, 1):
                 pending.append(pool.submit(_problem, reading))
-                break
             yield done
 
 

@@ -5,7 +5,7 @@ import dataclasses
 import io
 import os
 import re
-from typing import IO, List, Optional, Tuple, Union
+from typing import IO, List, NoReturn, Optional, Tuple, Union
 
 import numpy as np
 
@@ -75,7 +75,7 @@ class _Lines:
             self.fail(number, f"expected {what}, but the file ends at line {len(self.lines)}")
         return self.lines[number - 1]
 
-    def fail(self, number: Optional[int], message: str) -> None:
+    def fail(self, number: Optional[int], message: str) -> NoReturn:
         where = f"{self.source}, line {number}" if number else self.source
         raise ValueError(f"{where}: {message}")
 
@@ -86,7 +86,6 @@ class _Lines:
             if m:
                 return number, m
         self.fail(None, f"not in the reference layout: no {what} in lines 1 to {FIRST_PARAMETER_LINE - 1}")
-        raise AssertionError  # not reached
 
 
 def _name(lines: _Lines) -> str:
@@ -96,7 +95,6 @@ def _name(lines: _Lines) -> str:
             if words:
                 return words[0]
     lines.fail(None, "not in the reference layout: no \"Dataset Name:\" line")
-    raise AssertionError  # not reached
 
 
 def _parameters(lines: _Lines, count: int) -> List["re.Match[str]"]:
@@ -190,9 +188,10 @@ def read_strd(path_or_file: PathOrFile) -> StrdProblem:
         with io.open(path_or_file, "rb") as file:  # type: ignore[arg-type]
             content = file.read()
     if isinstance(content, (bytes, bytearray)):
+        raw = bytes(content)
         try:
-            content = content.decode("ascii")
+            content = raw.decode("ascii")
         except UnicodeDecodeError as e:
-            line = content[:e.start].count(b"\n") + 1
+            line = raw[:e.start].count(b"\n") + 1
             raise ValueError(f"{source}, line {line}: not in the reference layout: a byte that is not ASCII") from None
     return parse_strd(content, source)

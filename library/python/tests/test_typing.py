@@ -38,3 +38,11 @@ def test_what_the_module_refuses_the_stubs_refuse(tmp_path):
     done = mypy(wrong, tmp_path)
     errors = [line for line in done.stdout.splitlines() if ": error:" in line]
     assert [int(line.split(":")[1]) for line in errors] == [2, 3, 4, 5, 6], done.stdout
+
+
+def test_the_package_type_checks(tmp_path):
+    sources = sorted(str(p) for p in PACKAGE_ROOT.glob("gendata/*.py") if p.name != "__init__.py")
+    done = subprocess.run([sys.executable, "-m", "mypy", "--no-incremental", "--ignore-missing-imports",
+                           "--cache-dir", str(tmp_path / "cache"), *sources],
+                          capture_output=True, text=True, cwd=tmp_path)
+    assert (done.returncode, done.stdout) == (0, f"Success: no issues found in {len(sources)} source files\n"), done.stdout
