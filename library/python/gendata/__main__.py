@@ -67,7 +67,7 @@ def _dataset(args: argparse.Namespace) -> None:
     d = gendata.dataset(int(args.reading) if args.reading.isdigit() else args.reading)
     if args.output is None:
         sys.stdout.buffer.write(d.tobytes())
-        sys.stdout.flush()
+        sys.stdout.buffer.flush()
         return
     try:
         d.tofile(args.output)
@@ -149,6 +149,7 @@ def main(argv: Optional[List[str]] = None) -> int:
     try:
         args = parser().parse_args(argv)
         args.run(args)
+        sys.stdout.flush()  # a write error here is reported as any other
     except Usage as e:
         print(f"{PROG}: {e} (see {PROG} --help)", file=sys.stderr)
         return 2
@@ -158,11 +159,21 @@ def main(argv: Optional[List[str]] = None) -> int:
     except Failure as e:
         print(f"{PROG}: {e}", file=sys.stderr)
         return 1
-    except BrokenPipeError:
-        # The reader went away: nothing more to say to it.
-        os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
+    except BrokenPipeError:  # the reader went away: nothing more to say to it
+        _quiet_stdout()
         return 1
+    except OSError as e:  # standard output that cannot be written
+        _quiet_stdout()
+        print(f"{PROG}: standard output: write error: {e.strerror}", file=sys.stderr)
+        return 1
+    except KeyboardInterrupt:
+        return 130
     return 0
+
+
+def _quiet_stdout() -> None:
+    """Drops what standard output still buffers, so that its flush at exit fails no more."""
+    os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
 
 
 if __name__ == "__main__":

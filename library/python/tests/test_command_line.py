@@ -86,6 +86,18 @@ def test_each_failure_is_one_line(arguments, status, message, tmp_path):
     assert "Traceback" not in errors
 
 
+# Standard output that cannot take the bytes is a failure like any other: one line, 1.
+@pytest.mark.parametrize("arguments", [["dataset", "5"], ["strd", "5"], ["seed", "TEST.DTA"],
+                                       ["certify", "TEST.DTA", "--json"]])
+def test_a_full_standard_output_is_one_line(arguments, tmp_path):
+    (tmp_path / "TEST.DTA").write_bytes(gendata.dataset(5).tobytes())
+    with open("/dev/full", "wb") as full:
+        done = subprocess.run([sys.executable, "-m", "gendata", *arguments], cwd=tmp_path, stdout=full,
+                              stderr=subprocess.PIPE)
+    assert (done.returncode, done.stderr) == (
+        1, b"python -m gendata: standard output: write error: No space left on device\n")
+
+
 def test_help_names_every_command():
     done = run("--help")
     assert done.returncode == 0 and done.stderr == b""
