@@ -96,8 +96,9 @@ class Assessment:
     str()   a short summary
     """
 
-    def __init__(self, table: np.ndarray):
+    def __init__(self, table: np.ndarray, readings: int, starts: Tuple[int, ...]):
         self.table = table
+        self._readings, self._starts = readings, starts
         self.worst: Dict[str, Worst] = {}
         for field in FIELDS:
             values = table[field]
@@ -110,10 +111,8 @@ class Assessment:
 
     def __str__(self) -> str:
         t = self.table
-        readings = len(set(t["reading"].tolist()))
-        starts = sorted(set(t["start"].tolist()))
         raised = [row for row in t if row["error"]]
-        lines = [f"{len(t)} fits: {readings} readings from start {' and '.join(map(str, starts))}, "
+        lines = [f"{len(t)} fits: {self._readings} readings from start {' and '.join(map(str, self._starts))}, "
                  f"{len(raised)} raised"]
         for i, (f, w) in enumerate(self.worst.items()):
             where = f"{w.lre:4.1f}  {w.reading} start {w.start}" if w.reading else " none"
@@ -169,4 +168,4 @@ def assess(fit: Callable[..., Any], readings: Iterable[Any], starts: Sequence[in
     finally:
         if bar is not None:
             bar.close()
-    return Assessment(np.array(rows, dtype=TABLE_DTYPE))
+    return Assessment(np.array(rows, dtype=TABLE_DTYPE), len(listed), chosen)

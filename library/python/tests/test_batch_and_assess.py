@@ -140,6 +140,8 @@ def test_a_fit_that_fails_is_recorded_and_the_run_goes_on():
     assert np.isnan([t[f][0] for f in ("b1", "b2", "sd1", "sd2")]).all()
     assert not np.isnan([t[f][1] for f in ("b1", "b2", "sd1", "sd2")]).any()
     assert "2 raised" in str(raised) and "first raised: 00:00:00.07 start 1: RuntimeError" in str(raised)
+    none = gendata.assess(every_other, range(0), starts=(2, 1))
+    assert len(none.table) == 0 and str(none).startswith("0 fits: 0 readings from start 2 and 1, 0 raised\n")
     wrong = gendata.assess(lambda x, y, s: (1.0, 2.0, 3.0), 8, starts=(1,)).table
     assert wrong["error"][0] == "TypeError: expected the fit to return (b1, b2) or (b1, b2, sd1, sd2), got 3 values"
 
