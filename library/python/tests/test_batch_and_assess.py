@@ -4,6 +4,7 @@ fits made by hand, with fitters that fail, threads, and the progress bar."""
 import math
 import os
 import pty
+import shutil
 import subprocess
 import sys
 import time
@@ -36,6 +37,24 @@ def test_datasets_from_many_threads_are_the_loops():
     assert gendata.datasets([])[0].shape == (0, 41)
     many = gendata.datasets([5, 6], jobs=2**80)  # more threads asked for than rows: one a row
     assert np.array_equal(many[1], gendata.datasets([5, 6], jobs=1)[1])
+
+
+# Threads refused (an unprivileged user allowed no process more): datasets() makes the
+# rows on the threads it has, the calling one at least.
+def test_datasets_without_threads_to_be_had():
+    setpriv, prlimit = shutil.which("setpriv"), shutil.which("prlimit")
+    assert setpriv and prlimit, "setpriv or prlimit not found: run scripts/install-test-tools.sh (util-linux)"
+    if os.geteuid() != 0:
+        pytest.skip("needs root to become another user")
+    script = ("import threading, gendata, numpy as np\n"
+              "try:\n    threading.Thread(target=print).start()\n    print('a thread was made')\n"
+              "except RuntimeError:\n    pass\n"
+              "x, y = gendata.datasets(range(40), jobs=8)\n"
+              "print(np.array_equal(y, np.array([gendata.dataset(i).y for i in range(40)])))\n")
+    done = subprocess.run([setpriv, "--reuid", "nobody", "--regid", "nogroup", "--clear-groups",
+                           prlimit, "--nproc=1", sys.executable, "-c", script],
+                          capture_output=True, text=True, cwd="/", env=dict(os.environ, PYTHONDONTWRITEBYTECODE="1"))
+    assert (done.returncode, done.stdout, done.stderr) == (0, "True\n", "")
 
 
 @pytest.mark.parametrize("readings, jobs, error, message", [
