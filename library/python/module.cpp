@@ -433,7 +433,8 @@ rsd          the residual standard deviation, sqrt(rss / dof)
 dof, n       the degrees of freedom (n - 2) and the number of records
 
 b1 ... rsd are the doubles nearest the values certified to 11 significant
-digits, the correlation the double nearest it, cov12 good to a relative 1e-10.
+digits, the correlation the double nearest it, cov12 and the entries of cov
+within a relative 1e-15 of the exact ones.
 Equal (and hashed alike) when every field is; pickles and copies; repr() gives
 the call that makes it again.)")
       .def(py::init(&certified_of), py::kw_only(), py::arg("b1"), py::arg("b2"), py::arg("sd1"), py::arg("sd2"),

@@ -84,7 +84,8 @@ struct Certified {
   long n = 0;               // the number of records
   // The correlation of the estimates (the double nearest it), and their covariance
   // correlation * sd1 * sd2: with sd1 * sd1 and sd2 * sd2 the covariance matrix
-  // (J^T J)^-1 * rss / dof, good to a relative 1e-10 (the 11 digits of sd1 and sd2).
+  // (J^T J)^-1 * rss / dof, each entry within a relative 1e-15 of the exact one (the
+  // roundings of its product).
   double correlation = 0;
   double cov12 = 0;
 };

@@ -105,10 +105,12 @@ def test_the_covariance_is_the_exact_one(x, y):
     assert corr[0, 0] == corr[1, 1] == 1 and corr[0, 1] == corr[1, 0] == c.correlation
     exact_corr = exact[0, 1] / mpmath.sqrt(exact[0, 0] * exact[1, 1])
     assert abs(c.correlation - exact_corr) <= 2 * np.spacing(abs(c.correlation))
-    # sd1 and sd2 carry 11 digits; the covariance is as good.
+    # sd1 and sd2 the doubles nearest the exact ones; each entry within the roundings
+    # of its product (measured: below 2.2e-16).
     for i, j in ((0, 0), (1, 1), (0, 1)):
-        assert abs(mpmath.mpf(cov[i, j]) / exact[i, j] - 1) < 1e-10, (i, j)
-    assert abs(mpmath.mpf(c.sd1) / mpmath.sqrt(exact[0, 0]) - 1) < 5.1e-12
+        assert abs(mpmath.mpf(cov[i, j]) / exact[i, j] - 1) < 1e-15, (i, j)
+    for sd, variance in ((c.sd1, exact[0, 0]), (c.sd2, exact[1, 1])):
+        assert abs(mpmath.mpf(sd) - mpmath.sqrt(variance)) <= np.spacing(sd) / 2
     # Each call a new array: changing one changes nothing of the fit.
     cov[0, 0] = 0
     assert c.cov[0, 0] == c.sd1 ** 2
