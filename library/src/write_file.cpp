@@ -7,7 +7,6 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -19,8 +18,9 @@ namespace gendata {
 
 namespace {
 
-// The temporary file's name: the start of the target's name, the infix, a 16-digit
-// random suffix. It fits in NAME_MAX however long the target's name is.
+// The temporary file's name: the start of the target's name, the infix, 16 hex digits
+// of the clock, the process and the attempt. It fits in NAME_MAX however long the
+// target's name is; a name taken already is never opened (O_EXCL), another is tried.
 constexpr std::string_view TemporaryInfix = ".gendata-";
 constexpr std::size_t SuffixLength = 16;
 constexpr std::size_t NameMax = NAME_MAX;
