@@ -52,6 +52,7 @@ x, y = gendata.datasets(range(10))
 x, y = gendata.datasets(["12:34:56.78", 5, np.int64(6)], jobs=2)
 x, y = gendata.datasets(np.arange(5))
 digits: float = gendata.lre(c.b1, 0.98794023690)
+digits = gendata.lre(np.float64(c.b1), 1)
 per_value = gendata.lre(np.array([1.0, 2.0]), [1.0, 2.0], digits=15)
 
 
