@@ -366,15 +366,23 @@ def test_threads_each_get_their_own_bytes():
 def test_help_and_docstrings_say_the_interface():
     doc = gendata.__doc__
     for name in ("dataset(reading)", "seed(data)", "certify(x, y)", "strd(x, y, name)", "READINGS",
-                 "HH:MM:SS.hh", ".tobytes()", ".tofile(path)"):
+                 "HH:MM:SS.hh", ".tobytes()", ".tofile(path)", "datasets(readings)", "read_strd(file)",
+                 "lre(estimate, certified, digits=11)", "assess(fit, readings, starts=(1, 2), jobs=None)",
+                 "python -m gendata"):
         assert name in doc, name
     assert "ValueError" in gendata.dataset.__doc__ and "TypeError" in gendata.dataset.__doc__
     assert "ValueError" in gendata.seed.__doc__ and "os.PathLike" in gendata.seed.__doc__
     assert "ValueError" in gendata.certify.__doc__ and ".rsd" in gendata.certify.__doc__
     assert "dtaview --strd" in gendata.strd.__doc__
-    for name in ("b1", "b2", "sd1", "sd2", "rss", "rsd", "dof", "n"):
+    for name in ("b1", "b2", "sd1", "sd2", "rss", "rsd", "dof", "n", "correlation", "cov12", "cov", "corr"):
         assert getattr(gendata.Certified, name).__doc__, name
-    for name in ("reading", "x", "y", "variance", "expectation", "report", "tobytes", "tofile"):
+    assert "(N, 41)" in gendata.datasets.__doc__ and "jobs" in gendata.datasets.__doc__
+    assert "line" in gendata.read_strd.__doc__ and "ValueError" in gendata.read_strd.__doc__
+    assert "NaN" in gendata.lre.__doc__ and "digits" in gendata.lre.__doc__
+    for word in (".table", ".worst", "start", "jobs", "progress"):
+        assert word in gendata.assess.__doc__, word
+    assert "OSError" in gendata.DataSet.tofile.__doc__ and "NUL" in gendata.DataSet.tofile.__doc__
+    for name in ("reading", "index", "x", "y", "variance", "expectation", "report", "tobytes", "tofile"):
         assert getattr(gendata.DataSet, name).__doc__, name
     assert sorted(gendata.__all__) == sorted(n for n in dir(gendata) if not n.startswith("_"))
 
@@ -383,8 +391,8 @@ def test_stubs_name_what_the_module_has():
     stub = (pathlib.Path(gendata.__file__).parent / "__init__.pyi").read_text()
     for name in gendata.__all__:
         assert name in stub, name
-    for name in ("reading", "x", "y", "variance", "expectation", "report", "tobytes", "tofile",
-                 "b1", "b2", "sd1", "sd2", "rss", "rsd", "dof", "n"):
+    for name in ("reading", "index", "x", "y", "variance", "expectation", "report", "tobytes", "tofile",
+                 "b1", "b2", "sd1", "sd2", "correlation", "cov12", "cov", "corr", "rss", "rsd", "dof", "n"):
         assert f"def {name}(" in stub, name
 
 
