@@ -29,7 +29,8 @@ set -eu
 # The library computes in Boost.Multiprecision as --strd does; the Python module is
 # built with pybind11 for Debian's python3 and tested with pytest, NumPy and SciPy, and
 # installed with pip into a virtual environment (venv, setuptools); the C++ example is
-# also built through pkg-config.
+# also built through pkg-config. Its stubs are checked with mypy, its progress bar is
+# tqdm's.
 missing=""
 command -v rsvg-convert >/dev/null || missing="$missing librsvg2-bin"
 command -v strace >/dev/null || missing="$missing strace"
@@ -59,7 +60,8 @@ command -v x86_64-w64-mingw32-g++ >/dev/null || missing="$missing g++-mingw-w64-
 [ -x /usr/lib/wine/wine64 ] || missing="$missing wine64"
 for pkg in libpng-dev fonts-dejavu-core libgmp-dev libgtest-dev libbenchmark-dev libclang-rt-14-dev \
   libboost-dev python3-numpy python3-scipy python3-mpmath python3-lmfit \
-  pybind11-dev python3-dev python3-pybind11 python3-pytest python3-venv python3-setuptools python3-pip pkgconf; do
+  pybind11-dev python3-dev python3-pybind11 python3-pytest python3-venv python3-setuptools python3-pip pkgconf \
+  python3-tqdm mypy; do
   dpkg -s "$pkg" >/dev/null 2>&1 || missing="$missing $pkg"
 done
 if [ -n "$missing" ]; then

@@ -98,14 +98,19 @@ Finding find_reading(std::string_view file) { return find_reading(std::as_bytes(
 
 Certified certify(std::span<const double> x, std::span<const double> y) {
   dtaview::Certification found;
+  Certified fit;
   {
-    // Pure: no turn in the core needed, only the environment.
+    // Pure: no turn in the core needed, only the environment, which the covariance's
+    // product needs too (it leaves no flag raised in the caller's).
     const detail::DefaultFloatingPoint environment;
     found = dtaview::certify(x, y);
+    if (found.fit) {
+      const dtaview::CertifiedFit& f = *found.fit;
+      fit = {f.b1, f.b2, f.sd1, f.sd2, f.rss, f.rsd, f.dof, f.n, f.correlation, f.correlation * f.sd1 * f.sd2};
+    }
   }
   if (!found.fit) throw std::invalid_argument(found.error);
-  const dtaview::CertifiedFit& f = *found.fit;
-  return {f.b1, f.b2, f.sd1, f.sd2, f.rss, f.rsd, f.dof, f.n};
+  return fit;
 }
 
 std::string strd(std::span<const double> x, std::span<const double> y, std::string_view name) {

@@ -64,6 +64,19 @@ TEST(LibraryCertify, StrdIsDtaviewsTextAndCertifyItsValues) {
       EXPECT_NEAR(v.value, shown, 6e-11 * std::abs(shown)) << reading << " line " << v.line;
     }
     EXPECT_NEAR(c.rsd, std::sqrt(c.rss / 39), 1e-15);
+    // The covariance of the estimates, from J^T J at the certified point in long double:
+    // the correlation to a few ulps, cov12 its product with sd1 and sd2.
+    long double j11 = 0, j12 = 0, j22 = 0;
+    for (std::size_t i = 0; i < gendata::sample_count; ++i) {
+      const long double x = set.x[i], b2 = c.b2;
+      const long double d1 = std::atan(x / b2), d2 = -c.b1 * x / (b2 * b2 + x * x);
+      j11 += d1 * d1;
+      j12 += d1 * d2;
+      j22 += d2 * d2;
+    }
+    const auto correlation = static_cast<double>(-j12 / std::sqrt(j11 * j22));
+    EXPECT_NEAR(c.correlation, correlation, 1e-13) << reading;
+    EXPECT_EQ(c.cov12, c.correlation * c.sd1 * c.sd2) << reading;
   }
 }
 

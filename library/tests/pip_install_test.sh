@@ -3,7 +3,7 @@
 # environment that sees Debian's packages: it builds (setup.py drives this project's
 # CMake build, so the module gets the exact floating-point flags), installs the package
 # into the environment, fetches nothing, and the installed module, imported from
-# elsewhere, gives gendata's exact report and TEST.DTA.
+# elsewhere, gives gendata's exact report and TEST.DTA, and the distribution's version.
 #   pip_install_test.sh PYTHON SOURCE_DIR GENDATA
 set -eu
 . "$(dirname "$0")/../../tests/support/gendata_at.sh"
@@ -24,9 +24,13 @@ for reading in 00:00:00.00 12:34:56.78 23:59:59.99; do
   gendata_at "$work/run-$reading" "$reading" "$gendata" >"$work/run-$reading/stdout" || fail "gendata failed at $reading"
 done
 "$work/venv/bin/python" - "$work" <<'PY' || fail "the installed module is not gendata's"
-import os, sys
+import importlib.metadata, os, subprocess, sys
 import gendata
 work = sys.argv[1]
+# The version is the installed distribution's, and the command line is installed too.
+assert gendata.__version__ == importlib.metadata.version("gendata"), gendata.__version__
+done = subprocess.run([sys.executable, "-m", "gendata", "--version"], capture_output=True, text=True)
+assert done.stdout == "gendata " + gendata.__version__ + "\n", done
 venv = os.path.join(work, "venv")
 assert os.path.realpath(gendata.__file__).startswith(os.path.realpath(venv)), gendata.__file__
 assert os.path.exists(os.path.join(os.path.dirname(gendata.__file__), "__init__.pyi"))

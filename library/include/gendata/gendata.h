@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 // The library's interface is all a program linking it sees.
 #if defined(__GNUC__)
@@ -84,6 +85,12 @@ struct Certified {
   double rsd = 0;           // the residual standard deviation, sqrt(rss / dof)
   long dof = 0;             // n - 2
   long n = 0;               // the number of records
+  // The correlation of the estimates (the double nearest it), and their covariance
+  // correlation * sd1 * sd2: with sd1 * sd1 and sd2 * sd2 the covariance matrix
+  // (J^T J)^-1 * rss / dof, each entry within a relative 1e-15 of the exact one (the
+  // roundings of its product).
+  double correlation = 0;
+  double cov12 = 0;
 };
 // Throws std::invalid_argument saying why for each case `dtaview --strd` refuses: x and
 // y of different lengths, fewer than 3 or more than 100 000 records, a value that is not
@@ -95,5 +102,30 @@ GENDATA_API Certified certify(std::span<const double> x, std::span<const double>
 // a gendata run, the text names its clock reading. Refuses as certify does.
 GENDATA_API std::string strd(std::span<const double> x, std::span<const double> y,
                              std::string_view name = "TEST.DTA");
+
+// Writes `bytes` to the file `path` (any name the system takes, of any length up to
+// NAME_MAX in its last part), put in place only whole: into a new file beside it,
+// created exclusively (never through a planted link), given the mode (and, as far as
+// this process may, the owner) of the file it replaces, made durable, then renamed over
+// `path`, and the rename made durable (the directory synced where it may be read). A
+// crash leaves the old file or the new one, never a part; the new file is removed on
+// every failure. Only a regular file, or no file, is replaced: `path` naming a
+// directory, symbolic link, device, FIFO or socket is refused (EISDIR, ELOOP, EINVAL),
+// judged before the write and again before the rename. Throws FileError when the
+// system refuses a step or the target is refused, std::invalid_argument for a path
+// holding a NUL byte. Installs no signal handler: a process killed while writing may
+// leave the new file, named after the target with ".gendata-" and 16 hex digits.
+class GENDATA_API FileError : public std::system_error {
+ public:
+  FileError(int error, std::string path, std::string step);
+  const std::string& path() const noexcept { return path_; }
+  // What was refused or failed, such as "write error" or "is a FIFO; not replacing it".
+  const std::string& step() const noexcept { return step_; }
+
+ private:
+  std::string path_;
+  std::string step_;
+};
+GENDATA_API void write_file(std::string_view path, std::string_view bytes);
 
 }  // namespace gendata

@@ -5,8 +5,11 @@ import os
 import pathlib
 import re
 import shutil
+import socket
+import stat
 import subprocess
 import sys
+import time
 
 import numpy as np
 import pytest
@@ -65,7 +68,7 @@ def test_integer_likes_are_indices():
 
 @pytest.mark.parametrize("reading", [
     "", "24:00:00.00", "23:60:00.00", "23:59:60.00", "1:02:03.04", "01:02:03.045",
-    "01:02:03,04", " 01:02:03.04", "01:02:03.04\n", "١٢:٣٤:٥٦.٧٨", "01:02:03.0\x00",
+    "01:02:03,04", " 01:02:03.04", "01:02:03.04\n", "١٢:٣٤:٥٦.٧٨", "01:02:03.0\x00", "12:34:56.7\ud800",
     -1, gendata.READINGS, 2**63, -2**200, np.int64(-5)])
 def test_malformed_or_out_of_range_readings_are_value_errors(reading):
     with pytest.raises(ValueError, match=r"^expected a (clock reading HH:MM:SS\.hh|reading index from 0 to 8639999)"):
@@ -80,34 +83,76 @@ def test_an_index_outside_the_day_is_shown_as_given(index):
     assert str(refused.value) == f"expected a reading index from 0 to 8639999, got {int(index)}"
 
 
-@pytest.mark.parametrize("reading", [1.0, 100.0, True, False, None, b"12:34:56.78",
+@pytest.mark.parametrize("reading", [1.0, 100.0, True, False, None, b"12:34:56.78", np.True_, np.False_,
                                      ["12:34:56.78"], np.float64(3), pathlib.Path("12:34:56.78")])
 def test_other_types_are_type_errors(reading):
     with pytest.raises(TypeError, match=r'^expected a clock reading "HH:MM:SS\.hh" \(str\) or its index'):
         gendata.dataset(reading)
 
 
-def test_tofile_writes_the_file_whole_and_replaces_without_following_a_link(tmp_path):
+def test_tofile_writes_the_file_whole_under_any_name_and_keeps_the_mode(tmp_path):
     d = gendata.dataset("12:34:56.78")
     target = tmp_path / "TEST.DTA"
     target.write_bytes(b"old and longer than 656 bytes" * 40)
+    target.chmod(0o600)
     d.tofile(target)
     assert target.read_bytes() == d.tobytes()
-    d.tofile(str(tmp_path / "second.dta"))
-    assert (tmp_path / "second.dta").read_bytes() == d.tobytes()
-    # A planted link: replaced by the file, its target untouched.
-    victim = tmp_path / "victim"
-    victim.write_bytes(b"keep")
-    link = tmp_path / "link.dta"
-    link.symlink_to(victim)
-    d.tofile(link)
-    assert not link.is_symlink() and link.read_bytes() == d.tobytes()
-    assert victim.read_bytes() == b"keep"
-    assert sorted(p.name for p in tmp_path.iterdir()) == ["TEST.DTA", "link.dta", "second.dta", "victim"]
+    assert target.stat().st_mode & 0o7777 == 0o600
+    # str, bytes (not UTF-8 too), os.PathLike; the longest name the system takes.
+    names = [str(tmp_path / "second.dta"), os.fsencode(tmp_path) + b"/\xff\xfe.dta",
+             pathlib.Path(tmp_path / ("n" * 250)), tmp_path / ("m" * 255)]
+    for name in names:
+        d.tofile(name)
+        assert pathlib.Path(os.fsdecode(name)).read_bytes() == d.tobytes(), name
+    assert len(list(tmp_path.iterdir())) == 5
     with pytest.raises(FileNotFoundError):
         d.tofile(tmp_path / "no such folder" / "TEST.DTA")
+    with pytest.raises(OSError, match="File name too long"):
+        d.tofile(tmp_path / ("l" * 256))
     with pytest.raises(TypeError):
         d.tofile(12)
+    with pytest.raises(TypeError):
+        d.tofile(None)
+    for name in ("out.dta\0evil", b"out.dta\0evil", pathlib.Path("out.dta\0evil")):
+        with pytest.raises(ValueError, match="null byte"):
+            d.tofile(tmp_path / name if isinstance(name, str) else name)
+    assert sorted(p.name for p in tmp_path.iterdir()) == sorted(
+        ["TEST.DTA", "second.dta", os.fsdecode(b"\xff\xfe.dta"), "n" * 250, "m" * 255])
+
+
+def _special(kind, path):
+    """Makes a file of `kind` at path."""
+    if kind == "character device":
+        os.mknod(path, stat.S_IFCHR | 0o666, os.makedev(1, 3))  # as /dev/null
+    elif kind == "FIFO":
+        os.mkfifo(path)
+    elif kind == "directory":
+        os.mkdir(path)
+    elif kind == "socket":
+        s = socket.socket(socket.AF_UNIX)
+        s.bind(str(path))
+        s.close()
+    elif kind == "symbolic link":
+        (path.parent / "victim").write_bytes(b"keep")
+        path.symlink_to(path.parent / "victim")
+
+
+# Only a regular file is replaced: a device, FIFO, directory, socket or link at the
+# target is left as it was (a link's target too), and no temporary file is left.
+@pytest.mark.parametrize("kind, error", [
+    ("character device", None), ("FIFO", None), ("directory", IsADirectoryError),
+    ("socket", None), ("symbolic link", None)])
+def test_tofile_refuses_a_target_that_is_not_a_regular_file(tmp_path, kind, error):
+    target = tmp_path / "TEST.DTA"
+    _special(kind, target)
+    before = sorted((p.name, p.lstat().st_mode, p.lstat().st_ino) for p in tmp_path.iterdir())
+    with pytest.raises(error or OSError) as refused:
+        gendata.dataset(5).tofile(target)
+    assert str(refused.value).startswith(f"[Errno {refused.value.errno}] is a {kind}; not replacing it")
+    assert refused.value.filename is target
+    assert sorted((p.name, p.lstat().st_mode, p.lstat().st_ino) for p in tmp_path.iterdir()) == before
+    if kind == "symbolic link":
+        assert (tmp_path / "victim").read_bytes() == b"keep"
 
 
 # A fault injected at tofile's first write, at the sync that makes the file durable
@@ -117,7 +162,7 @@ def test_tofile_writes_the_file_whole_and_replaces_without_following_a_link(tmp_
     ("write", "error=EINTR", None),
     ("write", "error=EIO", "Input/output error"),
     ("fsync", "error=EIO", "Input/output error"),
-    ("rename", "error=EIO", "Input/output error"),
+    ("renameat", "error=EIO", "Input/output error"),
 ])
 def test_tofile_under_an_injected_fault(tmp_path, call, fault, message):
     strace = shutil.which("strace")
@@ -151,8 +196,8 @@ TOFILE_SCRIPT = ("import sys, gendata\n"
                  "    d.tofile('TEST.DTA')\n"
                  "except OSError as e:\n"
                  "    sys.exit(str(e))\n")
-TRACED = re.compile(r'^(?:\d+ +)?(open|openat|rename|renameat2?)\((?:AT_FDCWD, )?"([^"]*)", '
-                    r'(?:AT_FDCWD, )?(?:"([^"]*)"|([A-Z0-9_|]+))(?:, (?:AT_FDCWD, )?[^)]*)?\) = (-?\d+)')
+TRACED = re.compile(r'^(?:\d+ +)?(open|openat|rename|renameat2?)\((?:(?:AT_FDCWD|\d+), )?"([^"]*)", '
+                    r'(?:(?:AT_FDCWD|\d+), )?(?:"([^"]*)"|([A-Z0-9_|]+))(?:, (?:AT_FDCWD, )?[^)]*)?\) = (-?\d+)')
 
 
 def traced_tofile(tmp_path, *inject):
@@ -184,10 +229,10 @@ def temporary_opens(calls):
 def test_tofile_creates_its_temporary_exclusively(tmp_path):
     done, calls = traced_tofile(tmp_path)
     assert (done.returncode, done.stderr) == (0, "")
-    assert [c[0] for c in calls if c[1].startswith("TEST.DTA")] == ["openat", "rename"], calls
+    assert [c[0] for c in calls if c[1].startswith("TEST.DTA")] == ["openat", "renameat"], calls
     (_, (_, name, flags, fd, _)), = temporary_opens(calls)
     assert name != "TEST.DTA" and "/" not in name and fd >= 0
-    assert {"O_WRONLY", "O_CREAT", "O_EXCL"} <= set(flags.split("|")), flags
+    assert {"O_WRONLY", "O_CREAT", "O_EXCL", "O_NOFOLLOW"} <= set(flags.split("|")), flags
     assert [c[1:3] for c in calls if c[0].startswith("rename")] == [(name, "TEST.DTA")]
     assert (tmp_path / "TEST.DTA").read_bytes() == gendata.dataset("12:34:56.78").tobytes()
     assert [p.name for p in tmp_path.iterdir()] == ["TEST.DTA"]
@@ -227,6 +272,44 @@ def test_tofile_when_its_temporary_name_is_taken(tmp_path, every_time):
         assert renames == [(names[1], "TEST.DTA")]
         assert (work / "TEST.DTA").read_bytes() == gendata.dataset("12:34:56.78").tobytes()
     assert [p.name for p in work.iterdir()] == ["TEST.DTA"]
+
+
+# The file is synced before the rename, and its directory after it (strace -y names
+# each descriptor's file): a crash keeps the old file or the whole new one in place.
+def test_tofile_syncs_the_file_then_its_directory(tmp_path):
+    strace = shutil.which("strace")
+    assert strace, "strace not found: run scripts/install-test-tools.sh"
+    log = tmp_path.parent / (tmp_path.name + ".strace")
+    done = subprocess.run([strace, "-f", "-qq", "-y", "-o", str(log), "-e", "trace=fsync,fdatasync,renameat,rename",
+                           sys.executable, "-c", TOFILE_SCRIPT], cwd=tmp_path, capture_output=True, text=True,
+                          env=dict(os.environ, PYTHONDONTWRITEBYTECODE="1"))
+    assert (done.returncode, done.stderr) == (0, "")
+    calls = re.findall(r'(fsync|fdatasync|renameat2?|rename)\((?:\d+<([^>]*)>)?', log.read_text())
+    temporary = [path for call, path in calls if call == "fsync" and "TEST.DTA.gendata-" in path]
+    assert [c for c, _ in calls] == ["fsync", "renameat", "fsync"], calls
+    assert len(temporary) == 1 and calls[2][1] == str(tmp_path), calls
+
+
+# The target is judged again before the rename: made a FIFO while the file is synced
+# (held there for two seconds), it is refused and left as the FIFO, and nothing else stays.
+def test_tofile_judges_the_target_again_before_the_rename(tmp_path):
+    strace = shutil.which("strace")
+    assert strace, "strace not found: run scripts/install-test-tools.sh"
+    (tmp_path / "TEST.DTA").write_bytes(OLD)
+    traced = subprocess.Popen([strace, "-f", "-qq", "-o", os.devnull, "-e", "trace=fsync",
+                               "-e", "inject=fsync:delay_enter=2000000:when=1", sys.executable, "-c", TOFILE_SCRIPT],
+                              cwd=tmp_path, stderr=subprocess.PIPE, text=True,
+                              env=dict(os.environ, PYTHONDONTWRITEBYTECODE="1"))
+    deadline = time.monotonic() + 20
+    while not any(p.name.startswith("TEST.DTA.gendata-") for p in tmp_path.iterdir()):
+        assert time.monotonic() < deadline and traced.poll() is None, "the new file never appeared"
+        time.sleep(0.01)
+    (tmp_path / "TEST.DTA").unlink()
+    os.mkfifo(tmp_path / "TEST.DTA")
+    _, errors = traced.communicate(timeout=30)
+    assert traced.returncode == 1 and "is a FIFO; not replacing it" in errors, errors
+    assert [p.name for p in tmp_path.iterdir()] == ["TEST.DTA"]
+    assert stat.S_ISFIFO((tmp_path / "TEST.DTA").lstat().st_mode)
 
 
 def test_seed_of_bytes_likes_and_paths(tmp_path):
@@ -283,15 +366,23 @@ def test_threads_each_get_their_own_bytes():
 def test_help_and_docstrings_say_the_interface():
     doc = gendata.__doc__
     for name in ("dataset(reading)", "seed(data)", "certify(x, y)", "strd(x, y, name)", "READINGS",
-                 "HH:MM:SS.hh", ".tobytes()", ".tofile(path)"):
+                 "HH:MM:SS.hh", ".tobytes()", ".tofile(path)", "datasets(readings)", "read_strd(file)",
+                 "lre(estimate, certified, digits=11)", "assess(fit, readings, starts=(1, 2), jobs=None)",
+                 "python -m gendata"):
         assert name in doc, name
     assert "ValueError" in gendata.dataset.__doc__ and "TypeError" in gendata.dataset.__doc__
     assert "ValueError" in gendata.seed.__doc__ and "os.PathLike" in gendata.seed.__doc__
     assert "ValueError" in gendata.certify.__doc__ and ".rsd" in gendata.certify.__doc__
     assert "dtaview --strd" in gendata.strd.__doc__
-    for name in ("b1", "b2", "sd1", "sd2", "rss", "rsd", "dof", "n"):
+    for name in ("b1", "b2", "sd1", "sd2", "rss", "rsd", "dof", "n", "correlation", "cov12", "cov", "corr"):
         assert getattr(gendata.Certified, name).__doc__, name
-    for name in ("reading", "x", "y", "variance", "expectation", "report", "tobytes", "tofile"):
+    assert "(N, 41)" in gendata.datasets.__doc__ and "jobs" in gendata.datasets.__doc__
+    assert "line" in gendata.read_strd.__doc__ and "ValueError" in gendata.read_strd.__doc__
+    assert "NaN" in gendata.lre.__doc__ and "digits" in gendata.lre.__doc__
+    for word in (".table", ".worst", "start", "jobs", "progress"):
+        assert word in gendata.assess.__doc__, word
+    assert "OSError" in gendata.DataSet.tofile.__doc__ and "NUL" in gendata.DataSet.tofile.__doc__
+    for name in ("reading", "index", "x", "y", "variance", "expectation", "report", "tobytes", "tofile"):
         assert getattr(gendata.DataSet, name).__doc__, name
     assert sorted(gendata.__all__) == sorted(n for n in dir(gendata) if not n.startswith("_"))
 
@@ -300,8 +391,8 @@ def test_stubs_name_what_the_module_has():
     stub = (pathlib.Path(gendata.__file__).parent / "__init__.pyi").read_text()
     for name in gendata.__all__:
         assert name in stub, name
-    for name in ("reading", "x", "y", "variance", "expectation", "report", "tobytes", "tofile",
-                 "b1", "b2", "sd1", "sd2", "rss", "rsd", "dof", "n"):
+    for name in ("reading", "index", "x", "y", "variance", "expectation", "report", "tobytes", "tofile",
+                 "b1", "b2", "sd1", "sd2", "correlation", "cov12", "cov", "corr", "rss", "rsd", "dof", "n"):
         assert f"def {name}(" in stub, name
 
 
@@ -340,8 +431,9 @@ def test_strd_names_the_data():
     ([1, 2, 3], [1, 2], "x and y differ in length"),
     ([1, 2], [1, 2], "fewer than 3 records (2)"),
     (np.ones(100_001), np.ones(100_001), "more than 100000 records: too many to certify"),
-    ([1, 2, np.inf], [1, 2, 3], "record 3 holds a value that is not finite"),
-    ([1, 2, 3], [np.nan, 2, 3], "record 1 holds a value that is not finite"),
+    ([1, 2, np.inf], [1, 2, 3], "x[2] holds a value that is not finite (inf)"),
+    ([1, 2, 3], [np.nan, 2, 3], "y[0] holds a value that is not finite (nan)"),
+    ([1, 2, 3, -np.inf], [1, 2, 3, np.nan], "x[3] holds a value that is not finite (-inf)"),
     ([0, 0, 0], [1, 2, 3], "every x is 0"),
     ([1, 2, 3], [0, 0, 0], "every y is 0"),
     ([-2, 2, 0, 2], [1, 2, 3, 4], "every x other than 0 has the same size"),
@@ -354,7 +446,26 @@ def test_certify_and_strd_refuse_as_dtaview_does(x, y, reason):
             call(x, y)
 
 
-def test_certify_refuses_what_is_not_numbers():
-    for x in (["a", "b", "c"], [object()] * 3):
-        with pytest.raises(TypeError, match="^expected x to be an array-like of numbers"):
-            gendata.certify(x, [1, 2, 3])
+# Nothing that float64 would change or invent is fitted: masked points, an imaginary
+# part, numbers written as text, None.
+@pytest.mark.parametrize("x", [
+    ["a", "b", "c"], ["1.0", "2", "3"], np.array(["1", "2", "3"]), [object()] * 3, None, [1, 2, None],
+    [1 + 0j, 2, 3], np.array([1, 2, 3], dtype=complex), np.ma.masked_array([1.0, 2, 3], mask=[0, 1, 0]),
+    np.ma.masked_array([1.0, 2, 3]), np.array(["2027-01-01"] * 3, dtype="datetime64[D]"), b"abc"])
+def test_certify_refuses_what_is_not_real_numbers(x):
+    for call in (gendata.certify, gendata.strd):
+        with pytest.raises(TypeError, match="^expected x to be an array-like of real numbers, got "):
+            call(x, [1.0, 2.0, 3.0])
+    with pytest.raises(TypeError, match="^expected y to be an array-like of real numbers, got "):
+        gendata.certify([1.0, 2.0, 3.0], x)
+
+
+# What is a real number is taken as its float64 value.
+def test_certify_takes_every_kind_of_real_number():
+    import fractions
+    d = gendata.dataset("12:34:56.78")
+    c = gendata.certify(d.x, d.y)
+    for x in (list(d.x), d.x.astype(np.float32).astype(object), [fractions.Fraction(v) for v in d.x]):
+        assert gendata.certify(x, d.y).b1 == gendata.certify(np.asarray(x, dtype=float), d.y).b1
+    assert gendata.certify((d.x * 2).astype(np.int64), d.y).n == 41
+    assert gendata.certify(tuple(d.x), memoryview(d.y)) == c
