@@ -9,6 +9,10 @@
 # cmake/debian/libgendata1.symbols, which the build holds to what the library exports)
 # and has ldconfig run by a trigger, not by maintainer scripts. The library and its
 # pkg-config file are in the multiarch folder where the prefix is /usr (the deb preset).
+list(APPEND CPACK_COMPONENTS_ALL library development)
+if(TARGET gendata_python)
+  list(APPEND CPACK_COMPONENTS_ALL python)
+endif()
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libgendata${PROJECT_VERSION_MAJOR})
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libgendata-dev)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-gendata)
@@ -23,8 +27,8 @@ set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SHLIBDEPS OFF)
 set(library_control ${PROJECT_BINARY_DIR}/packaging/libgendata${PROJECT_VERSION_MAJOR})
-set(GENDATA_SHLIBS_LINE "libgendata ${PROJECT_VERSION_MAJOR} ${CPACK_DEBIAN_LIBRARY_PACKAGE_NAME} (>= ${PROJECT_VERSION})")
-file(WRITE ${library_control}/shlibs "${GENDATA_SHLIBS_LINE}\n")
+set(shlibs_line "libgendata ${PROJECT_VERSION_MAJOR} ${CPACK_DEBIAN_LIBRARY_PACKAGE_NAME} (>= ${PROJECT_VERSION})")
+file(WRITE ${library_control}/shlibs "${shlibs_line}\n")
 set(symbols_file ${CMAKE_CURRENT_LIST_DIR}/debian/libgendata${PROJECT_VERSION_MAJOR}.symbols)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/triggers
     ${library_control}/shlibs)
@@ -71,8 +75,7 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libgendata${PROJECT_VERSION_MAJOR}
 set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3, python3-numpy")
 
 # Per component, each package's extended description is its component's, after the
-# one synopsis of all (CPACK_PACKAGE_DESCRIPTION_SUMMARY), the programs' too.
-set(CPACK_COMPONENT_UNSPECIFIED_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+# one synopsis of all (CPACK_PACKAGE_DESCRIPTION_SUMMARY).
 set(library_summary "gendata's data sets in process")
 set(CPACK_COMPONENT_LIBRARY_DESCRIPTION "${library_summary} (shared library).
 The data set of any clock reading, byte for byte what gendata writes, the

@@ -81,8 +81,12 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # One package per install component: the programs' (every rule without a component of
 # its own) is `gendata`; where the library is built, its packages beside it
 # (libgendata1, libgendata-dev, python3-gendata).
+# The components are named, so that CPack installs each by name even when the programs'
+# is the only one: a whole install would leave out the lintian override.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL Unspecified)
 set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME gendata)
+set(CPACK_COMPONENT_UNSPECIFIED_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 if(TARGET gendata_library)
   include(${CMAKE_CURRENT_LIST_DIR}/library_packages.cmake)
 endif()
