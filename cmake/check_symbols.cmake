@@ -2,8 +2,10 @@
 #   cmake -DNM=nm -DLIBRARY=libgendata.so.1.0.0 -DSYMBOLS=libgendata1.symbols -DSTAMP=file -P check_symbols.cmake
 # Every defined dynamic symbol must be one the file names (NAME@Base VERSION lines), and
 # every one it names must be exported; STAMP is written when they agree. Not counted: the
-# GNU unique objects (nm's "u"), function-local statics of the C++ runtime's inline
-# templates that every object using them carries and the dynamic linker merges.
+# weak definitions and GNU unique objects (nm's "W", "V" and "u"): the C++ runtime's
+# template instantiations and inline functions, and their local statics, which every
+# object that uses them carries (more of them where the optimiser inlines less, as in a
+# debug build) and the dynamic linker merges. The library's own interface is strong.
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE listing
                 RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -12,8 +14,11 @@ endif()
 string(REPLACE "\n" ";" listing "${listing}")
 set(exported "")
 foreach(line IN LISTS listing)
-  if(line MATCHES "^[0-9a-fA-F]* *([A-Za-z]) (.+)$" AND NOT CMAKE_MATCH_1 STREQUAL "u")
-    list(APPEND exported "${CMAKE_MATCH_2}")
+  if(line MATCHES "^[0-9a-fA-F]* *([A-Za-z]) (.+)$")
+    set(name "${CMAKE_MATCH_2}")
+    if(NOT CMAKE_MATCH_1 MATCHES "^[WVu]$")
+      list(APPEND exported "${name}")
+    endif()
   endif()
 endforeach()
 
