@@ -18,8 +18,11 @@ set(debian ${CMAKE_CURRENT_LIST_DIR}/debian)
 set(changelog ${PROJECT_BINARY_DIR}/packaging/changelog.Debian)
 configure_file(${debian}/changelog.in ${changelog} @ONLY)
 install(FILES ${debian}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The lintian override is the package's alone: installed only when CPack installs the
+# programs' component for the package (EXCLUDE_FROM_ALL keeps it out of a plain
+# `cmake --install`).
 install(FILES ${debian}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
-        RENAME gendata)
+        RENAME gendata COMPONENT Unspecified EXCLUDE_FROM_ALL)
 if(GZIP_EXECUTABLE)
   add_custom_command(
     OUTPUT ${changelog}.gz
@@ -34,17 +37,21 @@ else()
 endif()
 
 # A stripped install (CPack's, or cmake --install --strip) also drops the sections
-# Debian's dh_strip drops from a program, .comment and .note: the compiler's version
-# strings, which nothing reads at run time.
-install(CODE "
-  if(CMAKE_INSTALL_DO_STRIP)
-    foreach(program gendata dtaview)
-      execute_process(
-        COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
-        COMMAND_ERROR_IS_FATAL ANY)
-    endforeach()
-  endif()")
+# Debian's dh_strip drops from a program or shared object, .comment and .note: the
+# compiler's version strings, which nothing reads at run time. FILES are relative to the
+# prefix, in COMPONENT's install; a rule runs after the rules declared before it.
+function(gendata_strip_sections component)
+  foreach(file ${ARGN})
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(
+          COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${file}\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endif()" COMPONENT ${component})
+  endforeach()
+endfunction()
+gendata_strip_sections(Unspecified ${CMAKE_INSTALL_BINDIR}/gendata ${CMAKE_INSTALL_BINDIR}/dtaview)
 
 set(CPACK_PACKAGE_NAME gendata)
 set(CPACK_PACKAGE_VENDOR "The gendata developers")
@@ -61,8 +68,9 @@ set(description
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION ${description})
 set(CPACK_STRIP_FILES ON)
 
-# Debian: the libraries the programs link (the C library; dtaview also the C++ runtime)
-# are found by dpkg-shlibdeps and declared as the package's dependencies.
+# Debian: the libraries the programs link (the C library alone: both link the C++
+# runtime statically) are found by dpkg-shlibdeps and declared as the package's
+# dependencies.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GENDATA_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${GENDATA_DEBIAN_REVISION})
@@ -70,8 +78,15 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
-# The library's packages beside the programs' (libgendata1, libgendata-dev,
-# python3-gendata), where it is built.
+# One package per install component: the programs' (every rule without a component of
+# its own) is `gendata`; where the library is built, its packages beside it
+# (libgendata1, libgendata-dev, python3-gendata).
+# The components are named, so that CPack installs each by name even when the programs'
+# is the only one: a whole install would leave out the lintian override.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL Unspecified)
+set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME gendata)
+set(CPACK_COMPONENT_UNSPECIFIED_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 if(TARGET gendata_library)
   include(${CMAKE_CURRENT_LIST_DIR}/library_packages.cmake)
 endif()

@@ -1,7 +1,30 @@
 #!/bin/sh
 # Installs the tools the test suite needs beyond the base machine. Idempotent: nothing is
 # fetched when everything is already present. Run as root on Debian 12.
+#   install-test-tools.sh [--dry-run]
+# --dry-run changes nothing: it lists the packages that are missing and what apt would
+# install and upgrade for them (apt's own simulation, from the package lists as they
+# are). Mind the i386 C library: apt keeps a multiarch package at one version on every
+# architecture, so libc6:i386 (which the i386 packages below bring) upgrades the host's
+# libc6, libc6-dev and locales when the archive's are newer.
 set -eu
+dry_run=false
+case $# in
+  0) ;;
+  1) [ "$1" = --dry-run ] || { echo "usage: $0 [--dry-run]" >&2; exit 2; }; dry_run=true ;;
+  *) echo "usage: $0 [--dry-run]" >&2; exit 2 ;;
+esac
+add_i386=false
+# Whether a package is installed: for a name without an architecture, the native or
+# the architecture-independent one (`dpkg -s NAME` fails as ambiguous once an i386
+# instance of NAME is installed too, as libgmp-dev's is).
+native=$(dpkg --print-architecture)
+installed() {
+  case $1 in
+    *:*) dpkg-query -W -f='${db:Status-Abbrev}\n' "$1" 2>/dev/null | grep -q '^ii' ;;
+    *) dpkg-query -W -f='${Architecture} ${db:Status-Abbrev}\n' "$1" 2>/dev/null | grep -Eq "^($native|all) ii" ;;
+  esac
+}
 
 # dtaview's plot test renders its SVG with a real renderer (rsvg-convert), reads the PNG
 # back with libpng, and looks for the title text, which needs a font.
@@ -44,8 +67,11 @@ for qemu in qemu-aarch64 qemu-arm qemu-mips64el qemu-ppc64le qemu-s390x qemu-ris
   command -v "$qemu" >/dev/null || { missing="$missing qemu-user"; break; }
 done
 [ -f /usr/src/googletest/CMakeLists.txt ] || missing="$missing googletest"
-if ! dpkg -s libgmp-dev:i386 >/dev/null 2>&1; then
-  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+if ! installed libgmp-dev:i386; then
+  dpkg --print-foreign-architectures | grep -qx i386 || add_i386=true
+  if $add_i386 && ! $dry_run; then
+    dpkg --add-architecture i386
+  fi
   missing="$missing libgmp-dev:i386"
 fi
 command -v mandoc >/dev/null || missing="$missing mandoc"
@@ -62,8 +88,28 @@ for pkg in libpng-dev fonts-dejavu-core libgmp-dev libgtest-dev libbenchmark-dev
   libboost-dev python3-numpy python3-scipy python3-mpmath python3-lmfit \
   pybind11-dev python3-dev python3-pybind11 python3-pytest python3-venv python3-setuptools python3-pip pkgconf \
   python3-tqdm mypy; do
-  dpkg -s "$pkg" >/dev/null 2>&1 || missing="$missing $pkg"
+  installed "$pkg" || missing="$missing $pkg"
 done
+if $dry_run; then
+  if $add_i386; then
+    echo "would add dpkg's architecture i386 (dpkg --add-architecture i386)"
+  fi
+  if [ -z "$missing" ]; then
+    echo "nothing to install"
+    exit 0
+  fi
+  echo "would install:$missing"
+  simulated=$missing
+  if $add_i386; then
+    # apt knows no i386 package before the architecture is added.
+    simulated=$(echo "$missing" | tr ' ' '\n' | grep -v ':i386$' | tr '\n' ' ')
+    echo "not simulated before i386 is added: the i386 packages, with libc6:i386 (which upgrades libc6, libc6-dev and locales to the archive's version)"
+  fi
+  echo "apt's simulation (a version in brackets is the installed one it would upgrade):"
+  # shellcheck disable=SC2086 # one word per package
+  apt-get install -s --no-install-recommends $simulated | sed -n 's/^Inst /  /p'
+  exit 0
+fi
 if [ -n "$missing" ]; then
   apt-get update
   # shellcheck disable=SC2086 # one word per package

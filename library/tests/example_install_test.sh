@@ -1,6 +1,7 @@
 #!/bin/sh
 # The consumer in examples/cpp against a fresh `cmake --install` prefix, found through
-# the CMake package and, built by hand, through pkg-config: `example READING` writes
+# the CMake package and, built by hand, through pkg-config (which leaves the language
+# standard to the compile: a -std=c++23 consumer is C++23): `example READING` writes
 # exactly the TEST.DTA gendata writes at that reading, by its text or its index, and a
 # bad reading ends it with status 2 and the library's message.
 #   example_install_test.sh CMAKE BUILD_DIR SOURCE_DIR GENDATA
@@ -18,13 +19,35 @@ prefix=$work/prefix
   >"$work/configure.log" 2>&1 || { cat "$work/configure.log" >&2; fail "the example does not configure"; }
 "$cmake" --build "$work/example" >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; fail "the example does not build"; }
 
-# pkg-config, for other build systems: the flags it gives build the same program.
+# pkg-config, for other build systems: the flags it gives build the same program, under
+# the standard the compile names; they name none themselves (a C compile takes them
+# without a warning), and the header refuses a standard below C++20 in so many words.
 pc_dir=$(dirname "$(find "$prefix" -name gendata.pc)")
-# shellcheck disable=SC2046 # one word per flag
-c++ -o "$work/example-pc" "$source/examples/cpp/main.cpp" \
-  $(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs gendata) >"$work/pc.log" 2>&1 ||
+flags=$(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs gendata)
+# shellcheck disable=SC2086 # one word per flag
+c++ -std=c++20 -o "$work/example-pc" "$source/examples/cpp/main.cpp" $flags >"$work/pc.log" 2>&1 ||
   { cat "$work/pc.log" >&2; fail "the example does not build with pkg-config's flags"; }
 libdir=$(PKG_CONFIG_PATH=$pc_dir pkg-config --variable=libdir gendata)
+cat >"$work/later.cpp" <<'CPP'
+#include <gendata/gendata.h>
+// g++ 12 gives -std=c++23 the value 202100L; anything above C++20's is the later standard.
+static_assert(__cplusplus > 202002L, "the compile's -std=c++23 was overridden");
+int main() { return gendata::dataset("12:34:56.78").file.size() == gendata::file_size ? 0 : 1; }
+CPP
+# shellcheck disable=SC2086
+c++ -std=c++23 -o "$work/later" "$work/later.cpp" $flags >"$work/later.log" 2>&1 ||
+  { cat "$work/later.log" >&2; fail "a -std=c++23 consumer does not build as C++23 with pkg-config's flags"; }
+LD_LIBRARY_PATH=$libdir "$work/later" || fail "the -std=c++23 consumer fails"
+echo 'int main(void) { return 0; }' >"$work/plain.c"
+# shellcheck disable=SC2086
+cc -Werror -c -o "$work/plain.o" "$work/plain.c" $(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags gendata) \
+  >"$work/c.log" 2>&1 || { cat "$work/c.log" >&2; fail "pkg-config's flags are not plain include flags: a C compile warns"; }
+# shellcheck disable=SC2086
+if c++ -std=c++17 -fsyntax-only "$work/later.cpp" $flags >"$work/older.log" 2>&1; then
+  fail "the header compiles under -std=c++17"
+fi
+grep -q '#error "<gendata/gendata.h> needs C++20 or later' "$work/older.log" ||
+  { cat "$work/older.log" >&2; fail "a -std=c++17 compile does not stop at the header's #error"; }
 
 mkdir "$work/run"
 for reading in 00:00:00.00 12:34:56.78 23:59:59.99; do

@@ -1,23 +1,25 @@
 #!/bin/sh
-# The Debian package as `cpack --preset deb` makes it, from the deb preset configured and
-# built afresh (Debian's hardening flags), with a builder's own maintainer name in the
-# cache and the environment, which must not reach the package. The package:
+# The Debian packages as `cpack --preset deb` makes them, from the deb preset configured
+# and built afresh with the Python module (Debian's hardening flags, prefix /usr), with a
+# builder's own maintainer name in the cache and the environment, which must not reach a
+# package. All four, gendata, libgendata1, libgendata-dev and python3-gendata, pass
+# `lintian -I --pedantic` without a tag, with no override but the one gendata ships; the
+# library's are checked further by library/tests/deb_packages_test.sh. The programs'
+# package gendata:
 # - is version VERSION-1 and names the project as its maintainer, in the control file and
 #   in changelog.Debian;
 # - holds both programs, both manual pages (the pages as written in the source), the
 #   README with its documents, the copyright file (machine-readable, Expat, the licence
 #   text of LICENSE) and changelog.Debian;
 # - declares the package of every shared library the programs load;
-# - passes lintian without an error, and `lintian -I --pedantic` shows no hardening-* or
-#   binary-has-unneeded-section tag, with no override but the one the package ships;
 # - its programs, unpacked, give exactly the bytes of this build's gendata and dtaview
 #   (tests/cross/compare.sh: the 114 clock readings, gendata's failures, dtaview's
 #   table, CSV and plot of gendata's files and the edge-case files), and its gendata the
 #   model's bytes.
-#   deb_package_test.sh CMAKE CPACK SOURCE_DIR MODEL_RUN_FILES GENDATA DTAVIEW EDGE_FILES VERSION
+#   deb_package_test.sh CMAKE CPACK SOURCE_DIR MODEL_RUN_FILES GENDATA DTAVIEW EDGE_FILES VERSION PYTHON
 set -eu
 . "$(dirname "$0")/../support/gendata_at.sh"
-cmake=$1 cpack=$2 source=$3 model=$4 gendata=$5 dtaview=$6 edge_files=$7 version=$8
+cmake=$1 cpack=$2 source=$3 model=$4 gendata=$5 dtaview=$6 edge_files=$7 version=$8 python=$9
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -30,14 +32,32 @@ builder="Some Builder <builder@example.org>"
 
 cd "$source"
 env DEBFULLNAME="Some Builder" DEBEMAIL=builder@example.org EMAIL=builder@example.org \
-  "$cmake" --preset deb -B "$work/build" -DGENDATA_WERROR=ON \
+  "$cmake" --preset deb -B "$work/build" -DGENDATA_WERROR=ON -DGENDATA_PYTHON=ON "-DPython_EXECUTABLE=$python" \
   "-DGENDATA_PACKAGE_MAINTAINER=$builder" "-DCPACK_PACKAGE_CONTACT=$builder" >"$work/configure.log" 2>&1 ||
   { cat "$work/configure.log" >&2; fail "the deb preset does not configure"; }
 "$cmake" --build "$work/build" -j 4 >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; fail "the deb preset does not build"; }
 env DEBFULLNAME="Some Builder" DEBEMAIL=builder@example.org EMAIL=builder@example.org \
   "$cpack" --config "$work/build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log" >&2; fail "cpack failed"; }
-# The programs' package; the library's beside it are library/tests/deb_packages_test.sh's.
+# Every package lintian-clean at its most demanding, gendata's one override aside.
+set -- "$work"/out/*.deb
+[ $# -eq 4 ] || fail "expected the four packages gendata, libgendata1, libgendata-dev, python3-gendata, found: $*"
+lintian -I --pedantic --show-overrides "$@" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian failed"; }
+if grep -E '^[EWIPX]: ' "$work/lintian.log" >&2; then
+  fail "lintian -I --pedantic tags the packages"
+fi
+overrides=$(grep '^O: ' "$work/lintian.log" || true)
+[ "$overrides" = "O: gendata: hardening-no-fortify-functions [usr/bin/gendata]" ] ||
+  fail "lintian overrides other than gendata's fortify functions: $overrides"
+"$source/library/tests/deb_packages_test.sh" "$work/out" "$cmake" "$source" "$gendata" "$python"
+# Every package file the documents tell a user to install is one the preset makes.
+arch=$(dpkg --print-architecture)
+for named in $(cat "$source/README.md" "$source"/docs/*.md | grep -o '\./build/deb/[^ ]*\.deb' | sort -u); do
+  file=$(basename "$named" | sed "s/_amd64\.deb\$/_$arch.deb/")
+  [ -f "$work/out/$file" ] || fail "the documents name $named, which cpack --preset deb does not make"
+done
+
+# The programs' package.
 set -- "$work"/out/gendata_*.deb
 [ $# -eq 1 ] && [ -f "$1" ] || fail "expected one package gendata in $work/out, found: $*"
 deb=$1
@@ -90,15 +110,6 @@ for program in gendata dtaview; do
     esac
   done
 done
-
-lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian reports errors"; }
-lintian -I --pedantic --show-overrides "$deb" >"$work/lintian.log" 2>&1 || true
-if grep -E '^[EWIPX]: .*(hardening-|binary-has-unneeded-section)' "$work/lintian.log" >&2; then
-  fail "lintian -I --pedantic: the programs are not hardened and stripped as Debian's"
-fi
-overrides=$(grep '^O: ' "$work/lintian.log" || true)
-[ "$overrides" = "O: gendata: hardening-no-fortify-functions [usr/bin/gendata]" ] ||
-  fail "lintian overrides other than gendata's fortify functions: $overrides"
 
 "$here/check_run.sh" "$root/usr/bin/gendata" "$model" 12:34:56.78
 sh "$source/tests/cross/compare.sh" deb all "$gendata" "$dtaview" "$edge_files" \

@@ -3,9 +3,9 @@
 # (the built binaries) in bin, both manual pages (the pages as written in the source) in
 # share/man/man1, the README and CONTRIBUTING.md, every page and picture of docs/ (read
 # from the source folder here, so a page the install rules forget is missed), the
-# copyright and changelog.Debian in share/doc/gendata, and the package's lintian
-# override, and the library's files named in LIBRARY_FILES; and every Markdown link of
-# the installed documents resolves there.
+# copyright and changelog.Debian in share/doc/gendata, and the library's files named in
+# LIBRARY_FILES (not the package's lintian override, which only the package needs); and
+# every Markdown link of the installed documents resolves there.
 #   install_layout_test.sh CMAKE BUILD_DIR SOURCE_DIR LIBRARY_FILES
 set -eu
 cmake=$1 build=$2 source=$3 library_files=$4
@@ -26,7 +26,6 @@ share/doc/gendata/CONTRIBUTING.md
 share/doc/gendata/README.md
 share/doc/gendata/changelog.Debian.gz
 share/doc/gendata/copyright
-share/lintian/overrides/gendata
 share/man/man1/dtaview.1.gz
 share/man/man1/gendata.1.gz
 LIST

@@ -13,6 +13,13 @@
 // (it has no input that could make it fail); std::bad_alloc as any allocation may.
 #pragma once
 
+// The interface takes std::span and C++20's library: a compile under an older standard
+// stops here, not deep in the declarations below. (The pkg-config module leaves the
+// standard to the compile; the CMake package asks for C++20 or later.)
+#if !defined(__cplusplus) || __cplusplus < 202002L
+#error "<gendata/gendata.h> needs C++20 or later: compile with -std=c++20 (or a later standard)"
+#endif
+
 #include <array>
 #include <cstddef>
 #include <optional>
