@@ -52,7 +52,7 @@ overrides=$(grep '^O: ' "$work/lintian.log" || true)
 "$source/library/tests/deb_packages_test.sh" "$work/out" "$cmake" "$source" "$gendata" "$python"
 # Every package file the documents tell a user to install is one the preset makes.
 arch=$(dpkg --print-architecture)
-for named in $(cat "$source/README.md" "$source"/docs/*.md | grep -o '\./build/deb/[^ ]*\.deb' | sort -u); do
+for named in $(cat "$source/README.md" "$source"/docs/*.md | grep -o '\./build/deb/[^ *]*\.deb' | sort -u); do
   file=$(basename "$named" | sed "s/_amd64\.deb\$/_$arch.deb/")
   [ -f "$work/out/$file" ] || fail "the documents name $named, which cpack --preset deb does not make"
 done
