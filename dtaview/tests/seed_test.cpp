@@ -11,6 +11,7 @@
 
 #include "runtime/unit/unit_control.h"
 #include "runtime/runtime.h"
+#include "runtime/runtime_state.h"
 #include "runtime/x87/x87_format.h"
 
 namespace dtaview {
@@ -22,9 +23,9 @@ std::span<const unsigned char> bytes_of(const std::string& s) {
 
 // The run-time's own generator step, from `seed`.
 std::uint32_t advanced(std::uint32_t seed) {
-  GeneratorState = seed;
+  RunTime.GeneratorState = seed;
   NextUniform();
-  return GeneratorState;
+  return RunTime.GeneratorState;
 }
 
 TEST(Seed, StepBackUndoesTheGeneratorsStep) {
