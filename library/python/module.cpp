@@ -1,6 +1,6 @@
 // gendata._gendata: the library for Python (pybind11), re-exported by the package
 // gendata (gendata/__init__.py). The core is entered without the interpreter lock, so
-// Python threads run on while one of them waits for its turn there.
+// Python threads run on, and compute in the core at once, while one of them is there.
 #include <fcntl.h>
 #include <unistd.h>
 
