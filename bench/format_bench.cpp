@@ -196,7 +196,7 @@ void BM_MaskedSection(benchmark::State& state) {
 BENCHMARK(BM_MaskedSection)->Arg(x87::AllExceptions)->Arg(x87::Precision);
 
 void BM_NextUniform(benchmark::State& state) {
-  GeneratorState = 0x12345678u;
+  RunTime.GeneratorState = 0x12345678u;
   for (auto _ : state) {
     Extended u = NextUniform();
     benchmark::DoNotOptimize(u);

@@ -1,7 +1,8 @@
 // The library against the program: one data set in process (gendata::dataset), the
 // reading of a file (gendata::find_reading), and one gendata process at a pinned
 // reading with its TEST.DTA read back, the way a test suite without the library gets a
-// data set. Memory: the peak resident size after 10^4 calls and after 10^6.
+// data set. Calls on several threads at once. Memory: the peak resident size after 10^4
+// calls and after 10^6.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -75,6 +76,26 @@ void BM_GendataProcess(benchmark::State& state) {
   rmdir(directory);
 }
 BENCHMARK(BM_GendataProcess)->UseRealTime();
+
+// Data sets and certified fits on 1, 8 and 15 threads at once, each thread through its
+// own readings: items_per_second is the calls of all threads together a second of real
+// time (target: 8 threads at least 5 times the one thread's).
+void BM_DataSetThreads(benchmark::State& state) {
+  long index = state.thread_index() * 104729L % gendata::readings;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(gendata::dataset(index));
+    index = (index + 7919) % gendata::readings;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DataSetThreads)->Threads(1)->Threads(8)->Threads(15)->UseRealTime();
+
+void BM_CertifyThreads(benchmark::State& state) {
+  const gendata::DataSet set = gendata::dataset(4529678L + state.thread_index());
+  for (auto _ : state) benchmark::DoNotOptimize(gendata::certify(set.x, set.y));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CertifyThreads)->Threads(1)->Threads(8)->Threads(15)->UseRealTime();
 
 // 10^6 data sets, each a different reading: the peak resident size must not grow after
 // the first 10^4.

@@ -20,18 +20,20 @@ macro(gendata_layer name)
 endmacro()
 set(GENDATA_LAYERS "")
 
-# gendata: the x87 format's constants; the software unit; the unit's interface (the
-# extended type and the unit's control, hardware long double or the software unit); the
-# clock reading (its fields, text forms, index and seed); the platform binding; the
-# run-time services; the sample file's byte form; the program.
+# gendata: where the core's program-wide state lives (once, or once per thread); the x87
+# format's constants; the software unit; the unit's interface (the extended type and the
+# unit's control, hardware long double or the software unit); the clock reading (its
+# fields, text forms, index and seed); the platform binding; the run-time services; the
+# sample file's byte form; the program.
+gendata_layer(state          ROOT . FILES runtime/state/*             USES)
 gendata_layer(x87            ROOT . FILES runtime/x87/*               USES)
 gendata_layer(soft           ROOT . FILES runtime/soft/*              USES x87)
 gendata_layer(unit           ROOT . FILES runtime/unit/*              USES soft x87)
 gendata_layer(clock_reading  ROOT . FILES runtime/reading/*           USES)
 gendata_layer(platform       ROOT . FILES runtime/platform/*          USES unit x87 clock_reading)
-gendata_layer(runtime        ROOT . FILES runtime/*                   USES platform unit x87 clock_reading)
+gendata_layer(runtime        ROOT . FILES runtime/*                   USES platform unit x87 clock_reading state)
 gendata_layer(file_format    ROOT . FILES synthesis/file_format/*    USES)
-gendata_layer(program        ROOT . FILES synthesis/*                 USES runtime unit file_format)
+gendata_layer(program        ROOT . FILES synthesis/*                 USES runtime unit file_format state)
 
 # What the replay, the certified fit's text and the viewer know of gendata's model; the
 # replay (a platform binding for gendata's core, and the run at a reading and the seed
@@ -39,9 +41,9 @@ gendata_layer(program        ROOT . FILES synthesis/*                 USES runti
 # text; dtaview: its own binding to the system, the viewer itself, the docs sample's tools.
 gendata_layer(viewer_binding ROOT dtaview FILES dtaview/src/platform/* USES)
 gendata_layer(model          ROOT . FILES model/*                     USES)
-gendata_layer(replay_binding ROOT . FILES replay/binding/*            USES platform unit x87 clock_reading)
+gendata_layer(replay_binding ROOT . FILES replay/binding/*            USES platform unit x87 clock_reading state)
 gendata_layer(replay         ROOT . FILES replay/*                    USES replay_binding program runtime file_format model
-                             clock_reading)
+                             clock_reading state)
 gendata_layer(certify        ROOT . FILES certify/*                   USES)
 gendata_layer(strd           ROOT . FILES certify/layout/*            USES certify replay model clock_reading)
 gendata_layer(viewer         ROOT dtaview FILES dtaview/src/* dtaview/main.cpp

@@ -116,7 +116,7 @@ ReplayedRun replay_run(std::uint32_t seed) {
   } catch (const replay::RunEnded& end) {
     status = end.status;
   }
-  return {status, session.capture().standard_output, session.capture().data_file, Variance, Expectation};
+  return {status, session.capture().standard_output, session.capture().data_file, Program.Variance, Program.Expectation};
 }
 
 SeedFinding find_seed(std::span<const unsigned char> bytes) {

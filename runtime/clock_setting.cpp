@@ -6,8 +6,6 @@
 #include "runtime/reading/clock_reading.h"
 #include "runtime/runtime_state.h"
 
-ClockSetting ClockOverride;
-
 namespace {
 
 constexpr char EntryName[] = "GENDATA_CLOCK=";
@@ -59,8 +57,8 @@ std::size_t ComposeMessage(char (&message)[MessageCapacity], const char* value) 
 void ReadClockSetting() {
   const char* value = FindEntry();
   if (value == nullptr) return;
-  if (ParseReading(value, ClockOverride.reading)) {
-    ClockOverride.set = true;
+  if (ParseReading(value, RunTime.ClockOverride.reading)) {
+    RunTime.ClockOverride.set = true;
     return;
   }
   char message[MessageCapacity];

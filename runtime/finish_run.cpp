@@ -4,8 +4,6 @@
 // request that arrives while ending does not enter it again (PollEndRequests).
 #include "runtime/runtime_state.h"
 
-Termination RunEnd;
-
 namespace {
 
 constexpr char Lead[] = "Runtime error ";
@@ -48,28 +46,28 @@ static_assert([] {
 // they go back changes nothing either.
 [[noreturn]] void EndProcess() {
   platform::RestoreHandlers();
-  if (RunEnd.byRequest) platform::EndAsRequested();
-  platform::Exit(RunEnd.status & 0xFF);
+  if (RunTime.RunEnd.byRequest) platform::EndAsRequested();
+  platform::Exit(RunTime.RunEnd.status & 0xFF);
 }
 
 [[noreturn]] void EndRun(uint16_t status, const ErrorLocation* location, bool byRequest) {
-  if (RunEnd.entered) EndProcess();
-  RunEnd.entered = true;
+  if (RunTime.RunEnd.entered) EndProcess();
+  RunTime.RunEnd.entered = true;
 
   // 1. Record the status and the location.
-  RunEnd.byRequest = byRequest;
-  RunEnd.status = status;
-  RunEnd.hasLocation = location != nullptr;
-  if (location != nullptr) RunEnd.location = *location;
+  RunTime.RunEnd.byRequest = byRequest;
+  RunTime.RunEnd.status = status;
+  RunTime.RunEnd.hasLocation = location != nullptr;
+  if (location != nullptr) RunTime.RunEnd.location = *location;
 
   // 2. Close the standard channels. A failed write-out loses the report, so a run that
   // was ending normally ends with that failure instead of reporting success. (An end by
   // request reports nothing: its signal tells the parent what ended the run.)
   const uint16_t writeOutError = CloseStandardChannels();
-  if (writeOutError != 0 && RunEnd.status == 0 && !RunEnd.byRequest) {
-    RunEnd.status = writeOutError;
-    RunEnd.hasLocation = true;
-    RunEnd.location = FinalWriteOutSite;
+  if (writeOutError != 0 && RunTime.RunEnd.status == 0 && !RunTime.RunEnd.byRequest) {
+    RunTime.RunEnd.status = writeOutError;
+    RunTime.RunEnd.hasLocation = true;
+    RunTime.RunEnd.location = FinalWriteOutSite;
   }
 
   // 3. The message, unbuffered, one character at a time; its failures go unreported.
@@ -78,9 +76,9 @@ static_assert([] {
   // process at once, as during the write-out. Broken pipes and file size limits are
   // ignored, so a message meeting a pipe whose reader has gone fails as a write instead
   // of ending the process and losing the run's status.
-  if (RunEnd.hasLocation) {
+  if (RunTime.RunEnd.hasLocation) {
     char message[MessageLength];
-    const int length = ComposeMessage(message, static_cast<uint8_t>(RunEnd.status), RunEnd.location);
+    const int length = ComposeMessage(message, static_cast<uint8_t>(RunTime.RunEnd.status), RunTime.RunEnd.location);
     for (int i = 0; i < length; ++i) {
       while (platform::Interrupted(platform::Write(StandardOutputHandle, message + i, 1).error)) {
       }

@@ -27,9 +27,6 @@ inline constexpr uint16_t UserBreakStatus = 255;
 // gives (error numbers stay below 182, run-time errors are 200-207, breaks 255).
 inline constexpr uint16_t ClockSettingStatus = 254;
 
-// Code of the last failed I/O operation; 0 means none. Sticky: never cleared in a run.
-extern uint16_t PendingIoError;
-
 // The write-out of standard output when the run ends.
 inline constexpr ErrorLocation FinalWriteOutSite{0x0003, 0x0001};
 
@@ -50,7 +47,8 @@ ErrorLocation FaultLocation(const void* code);
 // at the code that asked for the operation. Start-up routes the unit's traps here in the
 // software form; tests of the unit may do so in either form.
 [[noreturn]] void SoftUnitTrapped(uint16_t unmasked, const void* address);
-// Ends the run with a run-time error at `site` when PendingIoError is set.
+// Ends the run with a run-time error at `site` when PendingIoError (the run-time's own
+// state, runtime/runtime_state.h, as the generator's state is) is set.
 void CheckIo(ErrorLocation site);
 
 // ---- Standard output text channel ----------------------------------------------------
@@ -106,8 +104,6 @@ void WriteRecord(FileVariable& file, const void* record);
 void CloseFile(FileVariable& file);
 
 // ---- Random source -------------------------------------------------------------------
-
-extern uint32_t GeneratorState;
 
 // One step: GeneratorState := GeneratorState * GeneratorMultiplier + GeneratorIncrement,
 // mod 2^32. The multiplier is odd, so every step can be undone.

@@ -1,5 +1,5 @@
-// Shared state and procedures of the run-time services. Private to runtime/; all zero at
-// process start and cleared again by Startup.
+// Shared state and procedures of the run-time services. Private to runtime/ (tests look
+// at the state too); all zero at process start and cleared again by Startup.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include "runtime/platform/platform.h"
 #include "runtime/reading/clock_reading.h"
 #include "runtime/runtime.h"
+#include "runtime/state/program_wide.h"
 #include "runtime/x87/x87_format.h"
 
 enum class ChannelMode : uint8_t { Device, File };
@@ -18,8 +19,6 @@ struct TextChannel {
   char buffer[TextBufferSize];
 };
 
-extern TextChannel StandardOutput;
-
 // The end of the run, recorded by FinishRun.
 struct Termination {
   bool entered;
@@ -29,15 +28,24 @@ struct Termination {
   ErrorLocation location;
 };
 
-extern Termination RunEnd;
-
 // The reading GENDATA_CLOCK set at start-up, taken in place of the clock's when `set`.
 struct ClockSetting {
   bool set;
   clock_reading::Reading reading;
 };
 
-extern ClockSetting ClockOverride;
+// The run-time's program-wide state, all of it: zero at process start, and reset as a
+// whole by Startup.
+struct RunTimeState {
+  // Code of the last failed I/O operation; 0 means none. Sticky: never cleared in a run.
+  uint16_t PendingIoError;
+  uint32_t GeneratorState; // the random source's
+  TextChannel StandardOutput;
+  Termination RunEnd;
+  ClockSetting ClockOverride;
+};
+
+extern GENDATA_PROGRAM_WIDE RunTimeState RunTime;
 
 // A system call as the run-time sees it: when `errorNumber` is 0, `value` (>= 0) is the
 // byte count or handle; otherwise the call failed with that program error number.

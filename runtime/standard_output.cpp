@@ -4,8 +4,6 @@
 // at once. Every text operation does nothing while PendingIoError is set.
 #include "runtime/runtime_state.h"
 
-TextChannel StandardOutput;
-
 namespace {
 
 // Hands the buffered bytes to the system in one call and empties the buffer. Returns
@@ -15,20 +13,20 @@ namespace {
 // before it ends the run through FinishRun, whose own write-out sends them; one that
 // arrived during it is acted on only once the buffer is empty, so nothing goes twice.
 uint16_t WriteOut() {
-  const long count = StandardOutput.fill;
+  const long count = RunTime.StandardOutput.fill;
   if (count == 0) return 0;
-  const IoResult result = SystemWrite(StandardOutputHandle, StandardOutput.buffer, count);
-  StandardOutput.fill = 0;
+  const IoResult result = SystemWrite(StandardOutputHandle, RunTime.StandardOutput.buffer, count);
+  RunTime.StandardOutput.fill = 0;
   PollEndRequests();
   if (result.errorNumber != 0) return result.errorNumber;
   // A device may take less than it was given; a file or pipe may not.
-  if (result.value < count && StandardOutput.mode == ChannelMode::File) return platform::ShortWrite;
+  if (result.value < count && RunTime.StandardOutput.mode == ChannelMode::File) return platform::ShortWrite;
   return 0;
 }
 
 void Put(char c) {
-  StandardOutput.buffer[StandardOutput.fill++] = c;
-  if (StandardOutput.fill == TextBufferSize) PendingIoError = WriteOut();
+  RunTime.StandardOutput.buffer[RunTime.StandardOutput.fill++] = c;
+  if (RunTime.StandardOutput.fill == TextBufferSize) RunTime.PendingIoError = WriteOut();
 }
 
 } // namespace
@@ -36,26 +34,26 @@ void Put(char c) {
 // Standard input is inherited and never read: opening and closing its channel takes no
 // system call and leaves nothing to record.
 void OpenStandardChannels() {
-  StandardOutput.mode =
+  RunTime.StandardOutput.mode =
       platform::IsCharacterDevice(StandardOutputHandle) ? ChannelMode::Device : ChannelMode::File;
-  StandardOutput.fill = 0;
-  StandardOutput.open = true;
+  RunTime.StandardOutput.fill = 0;
+  RunTime.StandardOutput.open = true;
 }
 
 uint16_t CloseStandardChannels() {
-  if (!StandardOutput.open) return 0;
+  if (!RunTime.StandardOutput.open) return 0;
   // Written out whatever the sticky code says, so the report precedes any message.
   const uint16_t error = WriteOut();
-  StandardOutput.open = false;
+  RunTime.StandardOutput.open = false;
   return error;
 }
 
 void WriteSpaces(int count) {
-  for (int i = 0; i < count && PendingIoError == 0; ++i) Put(' ');
+  for (int i = 0; i < count && RunTime.PendingIoError == 0; ++i) Put(' ');
 }
 
 void WriteCharacters(const char* chars, int count) {
-  for (int i = 0; i < count && PendingIoError == 0; ++i) Put(chars[i]);
+  for (int i = 0; i < count && RunTime.PendingIoError == 0; ++i) Put(chars[i]);
 }
 
 void WriteTextField(TextView text, int width) {
@@ -65,7 +63,7 @@ void WriteTextField(TextView text, int width) {
 
 void EndLine() {
   WriteCharacters("\r\n", 2);
-  if (PendingIoError == 0 && StandardOutput.mode == ChannelMode::Device) {
-    PendingIoError = WriteOut();
+  if (RunTime.PendingIoError == 0 && RunTime.StandardOutput.mode == ChannelMode::Device) {
+    RunTime.PendingIoError = WriteOut();
   }
 }

@@ -3,18 +3,12 @@
 // The program's own state (the run state, the file state) is zero because the process
 // has just started; start-up clears only the run-time's, so that a test process can
 // start more than one run.
-#include <cstring>
-
 #include "runtime/runtime_state.h"
 #include "runtime/unit/unit_control.h"
 
 void Startup() {
   // All program-wide state of the run-time starts at zero.
-  GeneratorState = 0;
-  PendingIoError = 0;
-  std::memset(&StandardOutput, 0, sizeof StandardOutput);
-  std::memset(&RunEnd, 0, sizeof RunEnd);
-  std::memset(&ClockOverride, 0, sizeof ClockOverride);
+  RunTime = {};
 
   // User break, arithmetic faults of the hardware and of the software unit.
   platform::InstallHandlers(HardwareFaulted);

@@ -8,8 +8,8 @@
 // out the buffered text and ends with the status it has. (The platform has given the
 // signal its default action by then, so a second one ends the process at once.)
 void PollEndRequests() {
-  if (platform::TakeTerminationRequest() && !RunEnd.entered) FinishOnRequest();
-  if (platform::TakeUserBreak() && !RunEnd.entered) FinishRun(UserBreakStatus, nullptr);
+  if (platform::TakeTerminationRequest() && !RunTime.RunEnd.entered) FinishOnRequest();
+  if (platform::TakeUserBreak() && !RunTime.RunEnd.entered) FinishRun(UserBreakStatus, nullptr);
 }
 
 namespace {

@@ -11,7 +11,7 @@ constexpr int LastStandardHandle = 2;
 
 bool Failed(IoResult result) {
   if (result.errorNumber == 0) return false;
-  PendingIoError = result.errorNumber;
+  RunTime.PendingIoError = result.errorNumber;
   return true;
 }
 
@@ -41,13 +41,13 @@ void BindFile(FileVariable& file, const ShortString& name, uint16_t recordSize) 
 }
 
 void CreateFile(FileVariable& file) {
-  if (PendingIoError != 0) return;
+  if (RunTime.PendingIoError != 0) return;
   if (file.state == FileState::Unbound) {
-    PendingIoError = FileNotAssigned;
+    RunTime.PendingIoError = FileNotAssigned;
     return;
   }
   if (file.state == FileState::Open) CloseFile(file);
-  if (PendingIoError != 0) return;
+  if (RunTime.PendingIoError != 0) return;
   // Opened without cutting, so that nothing of an existing file is lost while the create
   // may still fail; cut once the handle is known to be usable and another file than
   // standard output's, and under the lock that keeps another run from writing the file
@@ -58,7 +58,7 @@ void CreateFile(FileVariable& file) {
   // Standard output on this very file (`> NAME`, `>> NAME`, or through another name or
   // link): the records would overwrite the text and the text the records.
   if (platform::SameFile(handle, StandardOutputHandle)) {
-    PendingIoError = platform::AccessDenied;
+    RunTime.PendingIoError = platform::AccessDenied;
     Release(handle);
     return;
   }
@@ -71,21 +71,21 @@ void CreateFile(FileVariable& file) {
 }
 
 void WriteRecord(FileVariable& file, const void* record) {
-  if (PendingIoError != 0) return;
+  if (RunTime.PendingIoError != 0) return;
   if (file.state != FileState::Open) {
-    PendingIoError = FileNotOpen;
+    RunTime.PendingIoError = FileNotOpen;
     return;
   }
   const IoResult written = SystemWrite(file.handle, record, file.recordSize);
   PollEndRequests();
   if (Failed(written)) return;
-  if (written.value < file.recordSize) PendingIoError = platform::ShortWrite;
+  if (written.value < file.recordSize) RunTime.PendingIoError = platform::ShortWrite;
 }
 
 void CloseFile(FileVariable& file) {
-  if (PendingIoError != 0) return;
+  if (RunTime.PendingIoError != 0) return;
   if (file.state != FileState::Open) {
-    PendingIoError = FileNotOpen;
+    RunTime.PendingIoError = FileNotOpen;
     return;
   }
   file.state = FileState::Closed;

@@ -18,12 +18,12 @@ static_assert(ReportSize <= TextBufferSize, "both report lines fit standard outp
 
 void WriteReport() {
   WriteTextField(VarianceLabel, 0);
-  WriteRealField(Variance, FieldWidth);
+  WriteRealField(Program.Variance, FieldWidth);
   EndLine();
   CheckIo(VarianceLineSite);
 
   WriteTextField(ExpectationLabel, 0);
-  WriteRealField(Expectation, FieldWidth);
+  WriteRealField(Program.Expectation, FieldWidth);
   EndLine();
   CheckIo(ExpectationLineSite);
 }

@@ -7,38 +7,43 @@
 
 void BuildSamples() {
   // 1. Fixed settings (exact single-precision constants).
-  SampleCount = SamplesPerRun;
-  XMin = -10.0f;
-  XMax = 10.0f;
+  Program.SampleCount = SamplesPerRun;
+  Program.XMin = -10.0f;
+  Program.XMax = 10.0f;
 
   // 2. Grid: difference, product, quotient, sum.
-  ForEachSample(SampleIndex, [] {
-    X[SampleIndex] = static_cast<double>(
-        (static_cast<Extended>(XMax) - XMin) * static_cast<Extended>(SampleIndex - 1) /
-            static_cast<Extended>(SampleCount - 1) +
-        XMin);
+  ForEachSample(Program.SampleIndex, [] {
+    Program.X[Program.SampleIndex] = static_cast<double>(
+        (static_cast<Extended>(Program.XMax) - Program.XMin) *
+                static_cast<Extended>(Program.SampleIndex - 1) /
+            static_cast<Extended>(Program.SampleCount - 1) +
+        Program.XMin);
   });
 
   // 3. Sums.
-  Variance = 0.0f;
-  Expectation = 0.0f;
+  Program.Variance = 0.0f;
+  Program.Expectation = 0.0f;
 
   // 4. Once, after the grid and before the first draw.
   SeedFromClock();
 
   // 5. Noise, ordinates, sums.
-  ForEachSample(SampleIndex, [] {
-    Noise = static_cast<double>((NextUniform() * 2.0f - 1.0f) * NoiseAmplitude);
-    const Extended model = ModelCurve(X[SampleIndex]);
-    Y[SampleIndex] = static_cast<double>(model + model * static_cast<Extended>(Noise));
-    Variance = static_cast<double>(static_cast<Extended>(Noise) * Noise + Variance);
-    Expectation = static_cast<double>(static_cast<Extended>(Expectation) + Noise);
+  ForEachSample(Program.SampleIndex, [] {
+    Program.Noise = static_cast<double>((NextUniform() * 2.0f - 1.0f) * NoiseAmplitude);
+    const Extended model = ModelCurve(Program.X[Program.SampleIndex]);
+    Program.Y[Program.SampleIndex] =
+        static_cast<double>(model + model * static_cast<Extended>(Program.Noise));
+    Program.Variance =
+        static_cast<double>(static_cast<Extended>(Program.Noise) * Program.Noise + Program.Variance);
+    Program.Expectation =
+        static_cast<double>(static_cast<Extended>(Program.Expectation) + Program.Noise);
   });
 
   // 6. Mean, then population variance as mean of squares minus the square of the mean.
-  Expectation = static_cast<double>(static_cast<Extended>(Expectation) / SampleCount);
-  Variance = static_cast<double>(static_cast<Extended>(Variance) / SampleCount -
-                                 static_cast<Extended>(Expectation) * Expectation);
+  Program.Expectation =
+      static_cast<double>(static_cast<Extended>(Program.Expectation) / Program.SampleCount);
+  Program.Variance = static_cast<double>(static_cast<Extended>(Program.Variance) / Program.SampleCount -
+                                         static_cast<Extended>(Program.Expectation) * Program.Expectation);
 }
 
 void RunSequence() {

@@ -5,20 +5,20 @@
 #include "synthesis/synthesis.h"
 
 void SaveSamples() {
-  AssignShortString(DataFileName, Text("TEST.DTA"));
-  BindFile(DataFile, DataFileName, sizeof(SamplePoint));
-  CreateFile(DataFile);
+  AssignShortString(Program.DataFileName, Text("TEST.DTA"));
+  BindFile(Program.DataFile, Program.DataFileName, sizeof(SamplePoint));
+  CreateFile(Program.DataFile);
   CheckIo(CreateDataFileSite);
 
   // Its own index: the run state is read-only from the report on.
   int16_t i = 0;
   ForEachSample(i, [&i] {
-    PointBuffer.x = ToLittleEndian(X[i]);
-    PointBuffer.y = ToLittleEndian(Y[i]);
-    WriteRecord(DataFile, &PointBuffer);
+    Program.PointBuffer.x = ToLittleEndian(Program.X[i]);
+    Program.PointBuffer.y = ToLittleEndian(Program.Y[i]);
+    WriteRecord(Program.DataFile, &Program.PointBuffer);
     CheckIo(WriteRecordSite);
   });
 
-  CloseFile(DataFile);
+  CloseFile(Program.DataFile);
   CheckIo(CloseDataFileSite);
 }

@@ -1,17 +1,21 @@
 // --seed in process: the generator step undone, the round trip from a reading through
-// gendata's own run to the file and back, and the unit left as found.
+// gendata's own run to the file and back, a replay from whatever state, and the unit left
+// as found.
 #include "replay/seed.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "runtime/unit/unit_control.h"
 #include "runtime/runtime.h"
+#include "runtime/runtime_state.h"
 #include "runtime/x87/x87_format.h"
+#include "synthesis/run_state.h"
 
 namespace dtaview {
 namespace {
@@ -22,9 +26,9 @@ std::span<const unsigned char> bytes_of(const std::string& s) {
 
 // The run-time's own generator step, from `seed`.
 std::uint32_t advanced(std::uint32_t seed) {
-  GeneratorState = seed;
+  RunTime.GeneratorState = seed;
   NextUniform();
-  return GeneratorState;
+  return RunTime.GeneratorState;
 }
 
 TEST(Seed, StepBackUndoesTheGeneratorsStep) {
@@ -101,6 +105,20 @@ TEST(Seed, AnswerAtAKnownReading) {
             lines + "reproduce with: cmd /c \"set GENDATA_CLOCK=12:34:56.78&& gendata\"\n");
   // The default on Linux, where this test runs, is the POSIX form.
   EXPECT_EQ(format_seed_answer(found), format_seed_answer(found, ShellForm::posix));
+}
+
+// A replayed run starts from zero whatever the run before it left: with every byte of the
+// run-time's and the program's state set (to 1, a value each field may hold), the run
+// gives the same bytes, so a field that a reset leaves out shows here (the clock
+// setting's would seed from 01:01:01.01, the run's end would be taken as begun).
+TEST(Seed, AReplayStartsFromZeroWhateverTheStateBefore) {
+  const ReplayedRun clean = replay_run(0x384E0C22u);
+  std::memset(static_cast<void*>(&RunTime), 0x01, sizeof RunTime);
+  std::memset(static_cast<void*>(&Program), 0x01, sizeof Program);
+  const ReplayedRun run = replay_run(0x384E0C22u);
+  EXPECT_EQ(run.status, clean.status);
+  EXPECT_EQ(run.report, clean.report);
+  EXPECT_EQ(run.data_file, clean.data_file);
 }
 
 // Files that gendata's run sequence writes from a seed that is no clock reading: every

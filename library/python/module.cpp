@@ -1,7 +1,10 @@
 // gendata._gendata: the library for Python (pybind11), re-exported by the package
 // gendata (gendata/__init__.py). Every call into the library is made without the
-// interpreter lock, so Python threads run on meanwhile, and datasets() spreads its
-// readings over threads of its own.
+// interpreter lock, so Python threads run on meanwhile, and compute in the core at once;
+// datasets() spreads its readings over threads of its own.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 

@@ -6,7 +6,7 @@
 
 #include "runtime/reading/clock_reading.h"
 #include "certify/certify.h"
-#include "src/core_turn.h"
+#include "src/default_floating_point.h"
 #include "replay/seed.h"
 #include "certify/layout/strd.h"
 #include "synthesis/file_format/little_endian.h"
@@ -58,7 +58,7 @@ DataSet dataset(long index) {
   set.index = index;
   set.reading = text_of(at);
   {
-    const detail::CoreTurn turn;
+    const detail::DefaultFloatingPoint environment;
     dtaview::ReplayedRun run = dtaview::replay_run(at);
     // The run has no input that could make it fail; should it ever, nothing of it counts.
     if (run.status != 0 || run.data_file.size() != file_size) {
@@ -81,7 +81,7 @@ DataSet dataset(long index) {
 Finding find_reading(std::span<const std::byte> file) {
   dtaview::SeedFinding found;
   {
-    const detail::CoreTurn turn;
+    const detail::DefaultFloatingPoint environment;
     found = dtaview::find_seed({reinterpret_cast<const unsigned char*>(file.data()), file.size()});
   }
   Finding finding;
@@ -100,8 +100,8 @@ Certified certify(std::span<const double> x, std::span<const double> y) {
   dtaview::Certification found;
   Certified fit;
   {
-    // Pure: no turn in the core needed, only the environment, which the covariance's
-    // product needs too (it leaves no flag raised in the caller's).
+    // The environment the covariance's product needs too (it leaves no flag raised in
+    // the caller's).
     const detail::DefaultFloatingPoint environment;
     found = dtaview::certify(x, y);
     if (found.fit) {
@@ -114,20 +114,19 @@ Certified certify(std::span<const double> x, std::span<const double> y) {
 }
 
 std::string strd(std::span<const double> x, std::span<const double> y, std::string_view name) {
-  // The gendata run that writes exactly these records, if any: only 41 can be one.
-  std::optional<clock_reading::Reading> made_by;
-  if (x.size() == sample_count && y.size() == sample_count) {
-    unsigned char file[file_size];
-    for (std::size_t i = 0; i < sample_count; ++i) {
-      StoreLittleEndian(x[i], &file[dtaview::GendataRecordSize * i]);
-      StoreLittleEndian(y[i], &file[dtaview::GendataRecordSize * i + sizeof(LittleEndianDouble)]);
-    }
-    const detail::CoreTurn turn;
-    made_by = dtaview::gendata_reading(file);
-  }
   dtaview::StrdText text;
   {
     const detail::DefaultFloatingPoint environment;
+    // The gendata run that writes exactly these records, if any: only 41 can be one.
+    std::optional<clock_reading::Reading> made_by;
+    if (x.size() == sample_count && y.size() == sample_count) {
+      unsigned char file[file_size];
+      for (std::size_t i = 0; i < sample_count; ++i) {
+        StoreLittleEndian(x[i], &file[dtaview::GendataRecordSize * i]);
+        StoreLittleEndian(y[i], &file[dtaview::GendataRecordSize * i + sizeof(LittleEndianDouble)]);
+      }
+      made_by = dtaview::gendata_reading(file);
+    }
     text = dtaview::strd_text(x, y, name, made_by);
   }
   if (!text.error.empty()) throw std::invalid_argument(text.error);

@@ -1,4 +1,4 @@
-// What a call leaves behind: each thread its own bytes when many ask at once; the
+// What a call leaves behind: each thread its own results when many ask at once; the
 // caller's floating-point environment, signal dispositions, signal mask, standard
 // handles and working directory as they were.
 #include "gendata/gendata.h"
@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -24,40 +25,73 @@
 
 namespace {
 
-// Many threads at once, each through its own readings (spread over the day), a data set,
-// the reading of its file and now and then its text in turn: each gets the bytes a lone
-// caller gets.
-TEST(LibraryThreads, EachThreadGetsItsOwnBytes) {
+// The bits of a double, for results compared whole.
+std::string bits_of(double value) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, &value, sizeof word);
+  return std::to_string(word) + ' ';
+}
+
+// Everything the four calls give for the data set at `index`, in one string, compared
+// whole, so that a difference in any byte or bit shows: the data set; the reading of its
+// file, and the refusal of the file with one bit of a record flipped; with `fit`, the
+// certified fit and the text.
+std::string everything_at(long index, bool fit) {
+  const gendata::DataSet set = gendata::dataset(index);
+  std::string all = set.reading + '\n' + set.report + set.file + bits_of(set.variance) + bits_of(set.expectation);
+  for (std::size_t i = 0; i < gendata::sample_count; ++i) all += bits_of(set.x[i]) + bits_of(set.y[i]);
+  const gendata::Finding found = gendata::find_reading(set.file);
+  all += found.reading.value_or("(none)") + found.report + found.reason + '\n';
+  std::string tampered = set.file;
+  tampered[static_cast<std::size_t>(index) % gendata::file_size] ^= 0x01;
+  const gendata::Finding refused = gendata::find_reading(tampered);
+  all += refused.reading.value_or("(none)") + refused.reason + '\n';
+  if (fit) {
+    const gendata::Certified c = gendata::certify(set.x, set.y);
+    all += bits_of(c.b1) + bits_of(c.b2) + bits_of(c.sd1) + bits_of(c.sd2) + bits_of(c.rss) + bits_of(c.rsd) +
+           std::to_string(c.dof) + ' ' + std::to_string(c.n) + '\n';
+    all += gendata::strd(set.x, set.y);
+  }
+  return all;
+}
+
+// Twelve threads at once, each through its own readings (spread over the day), every
+// call in turn, each thread in a rounding mode of its own: each gets, bit for bit, what
+// one thread alone got for the same reading in the default environment, and keeps its
+// own rounding mode.
+TEST(LibraryThreads, EachThreadGetsWhatALoneCallerGets) {
   constexpr int Threads = 12;
   constexpr int PerThread = 40;
+  constexpr int FitEvery = 8;  // the certified fit and the text are the slow calls
   constexpr long Stride = gendata::readings / (Threads * PerThread);
   auto reading_of = [](int thread, int k) { return (thread * PerThread + k) * Stride + thread; };
+  auto fit_at = [](int k) { return k % FitEvery == 0; };
   std::vector<std::string> expected(Threads * PerThread);
   for (int t = 0; t < Threads; ++t) {
-    for (int k = 0; k < PerThread; ++k) {
-      const gendata::DataSet set = gendata::dataset(reading_of(t, k));
-      expected[t * PerThread + k] = set.report + set.file;
-    }
+    for (int k = 0; k < PerThread; ++k) expected[t * PerThread + k] = everything_at(reading_of(t, k), fit_at(k));
   }
+  constexpr int Modes[] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
   std::vector<int> wrong(Threads, 0);
+  std::vector<int> mode_after(Threads, -1);
   std::vector<std::thread> threads;
   for (int t = 0; t < Threads; ++t) {
     threads.emplace_back([&, t] {
+      std::fesetround(Modes[t % 4]);
       for (int k = 0; k < PerThread; ++k) {
-        const gendata::DataSet set = gendata::dataset(reading_of(t, k));
-        if (set.report + set.file != expected[t * PerThread + k]) ++wrong[t];
-        const gendata::Finding found = gendata::find_reading(set.file);
-        if (found.reading != set.reading || found.report != set.report) ++wrong[t];
-        // Now and then the text, which looks for the run that wrote the records.
-        if (k % 10 == 0 &&
-            gendata::strd(set.x, set.y).find("gendata-" + set.reading + "  (TEST.DTA)") == std::string::npos) {
-          ++wrong[t];
+        try {
+          if (everything_at(reading_of(t, k), fit_at(k)) != expected[t * PerThread + k]) ++wrong[t];
+        } catch (const std::exception&) {
+          ++wrong[t];  // a run that met another thread's state may end otherwise
         }
       }
+      mode_after[t] = std::fegetround();
     });
   }
   for (std::thread& thread : threads) thread.join();
-  for (int t = 0; t < Threads; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
+  for (int t = 0; t < Threads; ++t) {
+    EXPECT_EQ(wrong[t], 0) << "thread " << t;
+    EXPECT_EQ(mode_after[t], Modes[t % 4]) << "thread " << t;
+  }
 }
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -1,5 +1,6 @@
 #include "replay/binding/replay_platform.h"
 
+#include "runtime/state/program_wide.h"
 #include "runtime/unit/unit_control.h"
 #include "runtime/x87/x87_format.h"
 
@@ -15,24 +16,22 @@ constexpr int DataFileHandle = 3;
 // (platform::InvalidHandle).
 constexpr platform::OsError NotAHandle{1};
 
+// The binding's program-wide state, all of it: set afresh as a whole by each session.
 struct State {
   clock_reading::Reading clock;
   std::uint16_t control;  // the word the run believes the unit has
   Capture capture;
 };
 
-State state;
+GENDATA_PROGRAM_WIDE State state;
 
 platform::CallResult succeeded(long value) { return {value, platform::OsError::None}; }
 
 }  // namespace
 
 Session::Session(clock_reading::Reading clock) : caller_control_(unit::Control()) {
-  state.clock = clock;
-  state.capture.standard_output.clear();
-  state.capture.data_file.clear();
-  // As the unit comes out of reset, for the run and for the unit itself.
-  state.control = x87::MaskedControl;
+  // As the unit comes out of reset, for the run and for the unit itself; the capture empty.
+  state = State{clock, x87::MaskedControl, {}};
   unit::SetControl(x87::MaskedControl);
 }
 

@@ -3,7 +3,8 @@
 // and the one data file are captured in memory, and the end of the run comes back to
 // the caller instead of ending the process. Portable C++ without a single system call.
 //
-// One session at a time: the binding's state is process-wide, as the run-time's is.
+// One session at a time in a thread: the binding's state is program-wide, as the
+// run-time's is (per thread in the library's copy of the core, runtime/state).
 #pragma once
 
 #include <cstdint>

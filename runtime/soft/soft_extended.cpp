@@ -9,11 +9,16 @@
 namespace soft {
 namespace {
 
-// Each thread has a unit of its own, as each has its own x87 registers, so threads can
-// compute at once (dtaview formats rows on several).
-thread_local uint16_t Control = x87::MaskedControl;
-thread_local uint16_t Status = 0;
-SoftUnitTrap TrapHandler = nullptr;
+// The unit's state. Each thread has a unit of its own, as each has its own x87
+// registers, and with it its own trap handler, so threads can compute at once (dtaview
+// formats rows on several; the library replays runs on several, each giving its unit
+// the run-time's handler for the run).
+struct UnitState {
+  uint16_t control = x87::MaskedControl;
+  uint16_t status = 0;
+  SoftUnitTrap trapHandler = nullptr;
+};
+thread_local UnitState Unit;
 
 using x87::IntegerBit;
 constexpr uint64_t QuietBit = 1ull << 62;
@@ -203,10 +208,10 @@ SoftExtended RoundPack(bool negative, int32_t exponent, Wide significand, bool s
 }
 
 void Raise(uint16_t raised, const void* address) {
-  Status = static_cast<uint16_t>(Status | raised);
-  const uint16_t unmasked = raised & ~Control & x87::AllExceptions;
+  Unit.status = static_cast<uint16_t>(Unit.status | raised);
+  const uint16_t unmasked = raised & ~Unit.control & x87::AllExceptions;
   if (unmasked == 0) return;
-  if (TrapHandler != nullptr) TrapHandler(unmasked, address);
+  if (Unit.trapHandler != nullptr) Unit.trapHandler(unmasked, address);
   // No handler (or one that returned): a trap cannot resume the operation.
   __builtin_trap();
 }
@@ -215,11 +220,11 @@ void Raise(uint16_t raised, const void* address) {
 
 using namespace soft;
 
-uint16_t SoftUnitControl() { return Control; }
-void SetSoftUnitControl(uint16_t control) { Control = control; }
-uint16_t SoftUnitStatus() { return Status; }
-void ClearSoftUnitExceptions() { Status = 0; }
-void SetSoftUnitTrap(SoftUnitTrap handler) { TrapHandler = handler; }
+uint16_t SoftUnitControl() { return Unit.control; }
+void SetSoftUnitControl(uint16_t control) { Unit.control = control; }
+uint16_t SoftUnitStatus() { return Unit.status; }
+void ClearSoftUnitExceptions() { Unit.status = 0; }
+void SetSoftUnitTrap(SoftUnitTrap handler) { Unit.trapHandler = handler; }
 
 namespace {
 

@@ -74,6 +74,8 @@ enum class SoftOrder : uint8_t { Less, Equal, Greater, Unordered };
 SoftOrder SoftCompare(SoftExtended a, SoftExtended b, bool signalling);
 
 // The unit's control and status words, in the x87 layout. Reset: control 037Fh, status 0.
+// Each thread has its own, and its own trap handler (SetSoftUnitTrap), as each has its
+// own x87 registers.
 uint16_t SoftUnitControl();
 void SetSoftUnitControl(uint16_t control);
 uint16_t SoftUnitStatus();

@@ -2,6 +2,9 @@
 # The release preset on a machine without Boost (the /usr prefix hidden from every
 # find_* command): the configure says it leaves --strd and the library out, dtaview
 # builds, and `dtaview --strd` says in one line which package provides it, with status 2.
+# And gendata is the same bytes as in the release preset with Boost found, the library
+# configured (the default) or not (GENDATA_LIBRARY=OFF): the library's position-
+# independent, per-thread copy of the core changes nothing of the program's.
 #   without_boost_test.sh CMAKE SOURCE_DIR
 set -eu
 cmake=$1 source=$2
@@ -16,8 +19,8 @@ grep -q "Boost.Multiprecision not found (Debian package libboost-dev): dtaview i
   "$work/configure.log" || { cat "$work/configure.log" >&2; fail "the configure does not say that --strd is left out"; }
 grep -q "the library gendata::gendata needs Boost.Multiprecision (Debian package libboost-dev), as dtaview --strd does: it is left out" \
   "$work/configure.log" || { cat "$work/configure.log" >&2; fail "the configure does not say that the library is left out"; }
-"$cmake" --build "$work/build" --target dtaview -j 4 >"$work/build.log" 2>&1 ||
-  { cat "$work/build.log" >&2; fail "dtaview does not build"; }
+"$cmake" --build "$work/build" --target dtaview gendata -j 4 >"$work/build.log" 2>&1 ||
+  { cat "$work/build.log" >&2; fail "dtaview and gendata do not build"; }
 
 status=0
 "$work/build/dtaview" --strd TEST.DTA >"$work/out" 2>"$work/err" || status=$?
@@ -28,3 +31,18 @@ expected="dtaview: --strd is not in this build: it needs Boost.Multiprecision (D
 "$work/build/dtaview" --help | grep -q "(not in this build: it needs libboost-dev)" ||
   fail "the help does not say that --strd is not in this build"
 echo "without boost: --strd left out, and said so"
+
+# gendata with Boost found: the library configured, then not.
+for library in ON OFF; do
+  build=$work/library-$library
+  "$cmake" --preset release -B "$build" -DGENDATA_LIBRARY=$library >"$work/configure-$library.log" 2>&1 ||
+    { cat "$work/configure-$library.log" >&2; fail "the release preset with GENDATA_LIBRARY=$library does not configure"; }
+  if [ "$library" = ON ] && grep -q "the library gendata::gendata needs Boost.Multiprecision" "$work/configure-$library.log"; then
+    fail "with Boost found the library is still left out: nothing to compare"
+  fi
+  "$cmake" --build "$build" --target gendata -j 4 >"$work/build-$library.log" 2>&1 ||
+    { cat "$work/build-$library.log" >&2; fail "gendata does not build with GENDATA_LIBRARY=$library"; }
+  cmp "$work/build/gendata" "$build/gendata" >&2 ||
+    fail "gendata without Boost and gendata with Boost and GENDATA_LIBRARY=$library differ"
+done
+echo "without boost: gendata the same bytes with the library configured, without it, and without Boost"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/runtime_state.h"
 #include "synthesis/run_state.h"
 #include "synthesis/synthesis.h"
 #include "tests/fake_platform.h"
@@ -42,19 +43,19 @@ TEST_P(RunAgainstModel, SamplesAndStatisticsMatchBitForBit) {
   const RunResult expected = ModelBuildSamples(seeded);
   SCOPED_TRACE("clock " + Name(clock) + ", seeded state " + std::to_string(seeded));
 
-  EXPECT_EQ(GeneratorState, expected.finalState);
-  EXPECT_EQ(SampleCount, ModelSampleCount);
+  EXPECT_EQ(RunTime.GeneratorState, expected.finalState);
+  EXPECT_EQ(Program.SampleCount, ModelSampleCount);
   for (int i = 1; i <= ModelSampleCount; ++i) {
     size_t k = static_cast<size_t>(i - 1);
-    EXPECT_EQ(DescribeDouble(BitsOf(X[i])), DescribeDouble(expected.x[k])) << "X[" << i << "]";
-    EXPECT_EQ(DescribeDouble(BitsOf(Y[i])), DescribeDouble(expected.y[k])) << "Y[" << i << "]";
+    EXPECT_EQ(DescribeDouble(BitsOf(Program.X[i])), DescribeDouble(expected.x[k])) << "X[" << i << "]";
+    EXPECT_EQ(DescribeDouble(BitsOf(Program.Y[i])), DescribeDouble(expected.y[k])) << "Y[" << i << "]";
   }
-  EXPECT_EQ(DescribeDouble(BitsOf(Noise)), DescribeDouble(expected.noise.back())) << "last Noise";
-  EXPECT_EQ(DescribeDouble(BitsOf(Variance)), DescribeDouble(expected.variance)) << "Variance";
-  EXPECT_EQ(DescribeDouble(BitsOf(Expectation)), DescribeDouble(expected.expectation)) << "Expectation";
+  EXPECT_EQ(DescribeDouble(BitsOf(Program.Noise)), DescribeDouble(expected.noise.back())) << "last Noise";
+  EXPECT_EQ(DescribeDouble(BitsOf(Program.Variance)), DescribeDouble(expected.variance)) << "Variance";
+  EXPECT_EQ(DescribeDouble(BitsOf(Program.Expectation)), DescribeDouble(expected.expectation)) << "Expectation";
   for (int i = ModelSampleCount + 1; i <= SampleCapacity; ++i) {
-    EXPECT_EQ(BitsOf(X[i]), 0u) << "X[" << i << "]";
-    EXPECT_EQ(BitsOf(Y[i]), 0u) << "Y[" << i << "]";
+    EXPECT_EQ(BitsOf(Program.X[i]), 0u) << "X[" << i << "]";
+    EXPECT_EQ(BitsOf(Program.Y[i]), 0u) << "Y[" << i << "]";
   }
 }
 
@@ -97,17 +98,17 @@ TEST(RunAgainstModelSweep, ManyClockReadingsMatchBitForBit) {
     std::string differences;
     for (int i = 1; i <= ModelSampleCount; ++i) {
       size_t k = static_cast<size_t>(i - 1);
-      if (BitsOf(X[i]) != expected.x[k]) differences += " X[" + std::to_string(i) + "]";
-      if (BitsOf(Y[i]) != expected.y[k]) {
-        differences += " Y[" + std::to_string(i) + "] " + DescribeDouble(BitsOf(Y[i])) + " model " +
+      if (BitsOf(Program.X[i]) != expected.x[k]) differences += " X[" + std::to_string(i) + "]";
+      if (BitsOf(Program.Y[i]) != expected.y[k]) {
+        differences += " Y[" + std::to_string(i) + "] " + DescribeDouble(BitsOf(Program.Y[i])) + " model " +
                        DescribeDouble(expected.y[k]);
       }
     }
-    if (BitsOf(Variance) != expected.variance) {
-      differences += " Variance " + DescribeDouble(BitsOf(Variance)) + " model " + DescribeDouble(expected.variance);
+    if (BitsOf(Program.Variance) != expected.variance) {
+      differences += " Variance " + DescribeDouble(BitsOf(Program.Variance)) + " model " + DescribeDouble(expected.variance);
     }
-    if (BitsOf(Expectation) != expected.expectation) {
-      differences += " Expectation " + DescribeDouble(BitsOf(Expectation)) + " model " +
+    if (BitsOf(Program.Expectation) != expected.expectation) {
+      differences += " Expectation " + DescribeDouble(BitsOf(Program.Expectation)) + " model " +
                      DescribeDouble(expected.expectation);
     }
     if (!differences.empty() && ++mismatchedRuns <= 10) report += "clock " + Name(clock) + ":" + differences + "\n";

@@ -50,7 +50,7 @@ TEST(ClockSetting, AWellFormedReadingSeedsTheGenerator) {
     for (const std::string& entry : c.environment) context += entry + " ";
     Startup();
     SeedFromClock();
-    EXPECT_EQ(GeneratorState, ExpectedSeed(c.seededFrom)) << context;
+    EXPECT_EQ(RunTime.GeneratorState, ExpectedSeed(c.seededFrom)) << context;
     EXPECT_TRUE(platform.writes.empty()) << context;
   }
 }

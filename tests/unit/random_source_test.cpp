@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/runtime.h"
+#include "runtime/runtime_state.h"
 #include "tests/fake_platform.h"
 
 // The states before are the run-time's GeneratorStateBefore; the last case, from 1, pins
@@ -20,15 +21,15 @@ TEST(NextUniform, AdvancesBeforeConvertingWithTheTopBitInverted) {
       {1u, 134775814u, (134775814.0L + 0x1p31L) * 0x1p-32L},
   };
   for (const Case& c : cases) {
-    GeneratorState = c.before;
+    RunTime.GeneratorState = c.before;
     const Extended u = NextUniform();
-    EXPECT_EQ(GeneratorState, c.after) << std::hex << c.before;
+    EXPECT_EQ(RunTime.GeneratorState, c.after) << std::hex << c.before;
     EXPECT_EQ(u, c.result) << std::hex << c.before;
   }
 }
 
 TEST(NextUniform, StaysInTheHalfOpenUnitIntervalOnMultiplesOfTwoToTheMinus32) {
-  GeneratorState = 12345u;
+  RunTime.GeneratorState = 12345u;
   for (int i = 0; i < 100000; ++i) {
     const Extended u = NextUniform();
     ASSERT_GE(u, 0.0L);
@@ -52,8 +53,8 @@ TEST(SeedFromClock, PacksSecondsAndHundredthsHighAndHoursAndMinutesLow) {
   };
   for (const Case& c : cases) {
     fake::Reset().clock = c.clock;
-    GeneratorState = 0xDEADBEEFu;
+    RunTime.GeneratorState = 0xDEADBEEFu;
     SeedFromClock();
-    EXPECT_EQ(GeneratorState, c.state) << std::hex << c.state;
+    EXPECT_EQ(RunTime.GeneratorState, c.state) << std::hex << c.state;
   }
 }

@@ -51,8 +51,8 @@ TEST(Report, EachLineIsCheckedAtItsOwnSite) {
   for (const Case& c : cases) {
     fake::Reset().characterDevice = c.device;
     Startup();
-    Variance = 0x1.eb851eb851eb8p-10;  // 0.001875
-    Expectation = -0x1.3333333333333p-4;  // -0.075
+    Program.Variance = 0x1.eb851eb851eb8p-10;  // 0.001875
+    Program.Expectation = -0x1.3333333333333p-4;  // -0.075
     WriteCharacters(prefix.data(), c.buffered);
     fake::Current().writeResults = c.writeResults;
     const int status = ExitStatusOf([] {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/runtime_state.h"
 #include "synthesis/run_state.h"
 #include "synthesis/synthesis.h"
 #include "tests/unit/harness.h"
@@ -27,7 +28,7 @@ class SaveSamplesTest : public StartedRun {
 protected:
   void SetUp() override {
     Restart();
-    for (int i = 1; i <= SampleCount; ++i) expected += Record(X[i], Y[i]);
+    for (int i = 1; i <= Program.SampleCount; ++i) expected += Record(Program.X[i], Program.Y[i]);
   }
   // A fresh platform and run, the samples built and the report buffered (file mode).
   void Restart() {
@@ -167,14 +168,14 @@ TEST_F(SaveSamplesTest, AnInterruptedCloseCountsAsDoneAndIsNotRepeated) {
   EXPECT_EQ(platform().closed, std::vector<int>{DataHandle});
   EXPECT_EQ(file(), expected);
   EXPECT_EQ(output(), "report\r\n");
-  EXPECT_EQ(DataFile.state, FileState::Closed);
+  EXPECT_EQ(Program.DataFile.state, FileState::Closed);
 }
 
 TEST_F(SaveSamplesTest, AFileOnAStandardHandleIsOnlyMarkedClosed) {
   platform().openResults = {2};
   EXPECT_EQ(Save(), 0);
   EXPECT_TRUE(platform().closed.empty());
-  EXPECT_EQ(DataFile.state, FileState::Closed);
+  EXPECT_EQ(Program.DataFile.state, FileState::Closed);
 }
 
 TEST(TypedFile, BindingCutsTheNameAtNulAnd79Characters) {
@@ -206,18 +207,18 @@ TEST(TypedFile, OperationsInTheWrongStateLeaveTheirCodes) {
   Startup();
   FileVariable file{};
   CreateFile(file);
-  EXPECT_EQ(PendingIoError, FileNotAssigned);
+  EXPECT_EQ(RunTime.PendingIoError, FileNotAssigned);
 
-  PendingIoError = 0;
+  RunTime.PendingIoError = 0;
   ShortString name{};
   AssignShortString(name, Text("A"));
   BindFile(file, name, 16);
   const char record[16] = {};
   WriteRecord(file, record);
-  EXPECT_EQ(PendingIoError, FileNotOpen);
-  PendingIoError = 0;
+  EXPECT_EQ(RunTime.PendingIoError, FileNotOpen);
+  RunTime.PendingIoError = 0;
   CloseFile(file);
-  EXPECT_EQ(PendingIoError, FileNotOpen);
+  EXPECT_EQ(RunTime.PendingIoError, FileNotOpen);
   EXPECT_TRUE(fake::Current().writes.empty());
   EXPECT_TRUE(fake::Current().closed.empty());
 }
@@ -231,7 +232,7 @@ TEST(TypedFile, CreatingAnOpenFileClosesItFirst) {
   BindFile(file, name, 16);
   CreateFile(file);
   CreateFile(file);
-  EXPECT_EQ(PendingIoError, 0);
+  EXPECT_EQ(RunTime.PendingIoError, 0);
   EXPECT_EQ(fake::Current().closed, std::vector<int>{3});
   EXPECT_EQ(file.handle, 4);
 }

@@ -50,7 +50,7 @@ TEST_F(Channel, AFullBufferIsWrittenOutAtOnceInEitherMode) {
     Write(std::string(TextBufferSize + 5, 'x'));
     ASSERT_EQ(platform().writes.size(), 1u);
     EXPECT_EQ(platform().writes[0].second, size_t{TextBufferSize});
-    EXPECT_EQ(StandardOutput.fill, 5);
+    EXPECT_EQ(RunTime.StandardOutput.fill, 5);
   }
 }
 
@@ -64,7 +64,7 @@ TEST_F(Channel, ShortWritesFailOnlyInFileMode) {
     platform().writeResults = {3};
     Write("hello");
     EndLine();
-    EXPECT_EQ(c.device ? PendingIoError : CloseStandardChannels(), c.error);
+    EXPECT_EQ(c.device ? RunTime.PendingIoError : CloseStandardChannels(), c.error);
   }
 }
 
@@ -73,22 +73,22 @@ TEST_F(Channel, AFailedWriteIsStickyAndLaterOperationsDoNothing) {
   platform().writeResults = {-EIO};
   Write("lost");
   EndLine();
-  EXPECT_EQ(PendingIoError, 162);
+  EXPECT_EQ(RunTime.PendingIoError, 162);
   Write("more");
   WriteSpaces(3);
   WriteTextField(Text("label"), 10);
   EndLine();
   EXPECT_EQ(platform().writes.size(), 1u);
-  EXPECT_EQ(StandardOutput.fill, 0);
+  EXPECT_EQ(RunTime.StandardOutput.fill, 0);
 }
 
 TEST_F(Channel, CloseWritesOutWhateverTheStickyCodeSays) {
   Open(false);
   Write("report\r\n");
-  PendingIoError = 5; // a later file operation failed
+  RunTime.PendingIoError = 5; // a later file operation failed
   EXPECT_EQ(CloseStandardChannels(), 0);
   EXPECT_EQ(output(), "report\r\n");
-  EXPECT_FALSE(StandardOutput.open);
+  EXPECT_FALSE(RunTime.StandardOutput.open);
 }
 
 TEST_F(Channel, TextFieldsArePaddedOnTheLeftToTheWidth) {
@@ -107,7 +107,7 @@ TEST_F(Channel, TextFieldsArePaddedOnTheLeftToTheWidth) {
 
 TEST_F(Channel, TheModeFollowsTheDeviceQuery) {
   Open(true);
-  EXPECT_EQ(StandardOutput.mode, ChannelMode::Device);
+  EXPECT_EQ(RunTime.StandardOutput.mode, ChannelMode::Device);
   Open(false); // a file, a pipe, or a closed handle whose query fails
-  EXPECT_EQ(StandardOutput.mode, ChannelMode::File);
+  EXPECT_EQ(RunTime.StandardOutput.mode, ChannelMode::File);
 }

@@ -3,10 +3,10 @@
 // certified least-squares answer of `dtaview --strd` for any x, y.
 //
 // Every data set is computed by the program's own synthesis and number text, replayed
-// in memory: no process, no file, no environment entry. The calls are safe from several
-// threads at once (they take turns inside the library), and each leaves the calling
-// thread's floating-point environment (control words and exception flags), the signal
-// dispositions and the standard handles as it found them.
+// in memory: no process, no file, no environment entry. The calls run on any number of
+// threads at once, none waiting for another (each thread replays in state of its own),
+// and each leaves the calling thread's floating-point environment (control words and
+// exception flags), the signal dispositions and the standard handles as it found them.
 //
 // Bad arguments throw std::invalid_argument, whose message says what was expected. A
 // replayed run that did not end as gendata's always does would throw std::runtime_error

@@ -1,10 +1,10 @@
-// The core (the program's synthesis and run-time, and the replay binding they run
-// under) keeps program-wide state, as the program does: one call at a time may use it.
-// Every call computes in the default floating-point environment.
+// The library's copy of the core (the program's synthesis and run-time, and the replay
+// binding they run under) keeps its program-wide state per thread (runtime/state), so
+// calls run at once on any number of threads; each computes in the default
+// floating-point environment of its own thread.
 #pragma once
 
 #include <cfenv>
-#include <mutex>
 
 namespace gendata::detail {
 
@@ -12,7 +12,9 @@ namespace gendata::detail {
 // environment (x87 extended precision, SSE and x87 rounding to nearest, every exception
 // masked, no flag raised), so a caller's rounding mode or unmasked exception changes no
 // digit and traps nothing. The destructor puts back the caller's whole environment,
-// control words and flags alike.
+// control words and flags alike. Every thread has its own environment (the x87 and SSE
+// registers, and the software unit's words): one thread's call changes nothing of
+// another's.
 class DefaultFloatingPoint {
  public:
   DefaultFloatingPoint();
@@ -22,19 +24,6 @@ class DefaultFloatingPoint {
 
  private:
   std::fenv_t caller_;
-};
-
-// The core to the calling thread alone, in the default environment; the caller's is
-// back before the next caller may enter.
-class CoreTurn {
- public:
-  CoreTurn();
-  CoreTurn(const CoreTurn&) = delete;
-  CoreTurn& operator=(const CoreTurn&) = delete;
-
- private:
-  std::unique_lock<std::mutex> lock_;
-  DefaultFloatingPoint environment_;
 };
 
 }  // namespace gendata::detail

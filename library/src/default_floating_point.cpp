@@ -1,10 +1,6 @@
-#include "src/core_turn.h"
+#include "src/default_floating_point.h"
 
 namespace gendata::detail {
-
-namespace {
-std::mutex core;
-}  // namespace
 
 DefaultFloatingPoint::DefaultFloatingPoint() {
   std::fegetenv(&caller_);
@@ -12,7 +8,5 @@ DefaultFloatingPoint::DefaultFloatingPoint() {
 }
 
 DefaultFloatingPoint::~DefaultFloatingPoint() { std::fesetenv(&caller_); }
-
-CoreTurn::CoreTurn() : lock_(core) {}
 
 }  // namespace gendata::detail
