@@ -15,7 +15,7 @@ include(GoogleTest)
 # afresh: a test that builds the project from its sources in a folder of its own, or
 # packages it, so that what it proves is the same whichever configuration runs it: the
 # test script runs these in the release build alone, and preset dev leaves them out.
-set(GENDATA_TEST_COSTS afresh 60 fuzz 60 strd 10 long 10 cross 5 windows 5)
+set(GENDATA_TEST_COSTS afresh 60 fuzz 60 strd 25 long 12 cross 8 windows 5)
 
 # The COST for tests labelled `labels`, in `cost` (0 for none).
 function(_gendata_test_cost labels)

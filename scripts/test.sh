@@ -17,7 +17,8 @@
 #
 # The build jobs are shared out so that the machine is kept busy but not swamped (a build
 # holds up to about a job a core, each cross build a quarter of that): on two cores it
-# runs one or two compilers a build.
+# runs one or two compilers a build. The release build and its tests are the longest
+# chain: what runs beside it runs at a lower priority.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,6 +33,11 @@ mkdir -p "$logs"
 begin=$SECONDS
 
 # ---- Steps in the background -------------------------------------------------------------
+# Each step is a job of its own process group (job control on), in this script's session:
+# with the kernel's autogroups a session shares the processor evenly with the others, so
+# steps in sessions of their own would each take as much as the release build, and nice
+# would not order them.
+set -m
 declare -A pending=() # step name -> process id (the leader of the step's own process group)
 declare -A step_of=() # process id -> step name
 declare -A began=()   # step name -> $SECONDS when it started
@@ -41,7 +47,7 @@ in_background() {
   local name=$1
   shift
   echo "== $name: started at $((SECONDS - begin)) s (log: build/test-logs/$name.log)"
-  setsid --wait "$@" >"$logs/$name.log" 2>&1 </dev/null &
+  "$@" >"$logs/$name.log" 2>&1 </dev/null &
   pending[$name]=$!
   step_of[$!]=$name
   began[$name]=$SECONDS
@@ -81,6 +87,8 @@ stop_pending() {
   done
 }
 trap stop_pending EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # ---- Configure ------------------------------------------------------------------------------
 # The cross and Windows builds first: the release configure (preset ci) is given their
@@ -109,7 +117,7 @@ next_steps() {
     ;;
   soft-build) in_background soft-tests ctest --preset soft -j "$jobs" --label-exclude '^afresh$' ;;
   sanitize-build) in_background sanitize-tests ctest --preset sanitize -j "$jobs" ;;
-  fuzz-build) in_background fuzz-tests ctest --preset fuzz -j "$jobs" ;;
+  fuzz-build) in_background fuzz-tests nice -n 5 ctest --preset fuzz -j "$jobs" ;;
   esac
 }
 # The cross builds' own runs of Ninja take CMAKE_BUILD_PARALLEL_LEVEL.

@@ -24,8 +24,8 @@ print(" ".join(sorted({label for test in json.load(sys.stdin)["tests"] for p in 
                        if p["name"] == "LABELS" for label in p["value"]})))' <"$work/tests.json") ||
   fail "cannot read the listing of ctest --preset dev"
 for wanted in unit model e2e soft dtaview compile library python; do
-  case " $labels" in *" $wanted "*) ;; *) fail "no test labelled $wanted in the loop (labels: $labels)" ;; esac
+  case " $labels " in *" $wanted "*) ;; *) fail "no test labelled $wanted in the loop (labels: $labels)" ;; esac
 done
 for unwanted in cross windows afresh fuzz; do
-  case " $labels" in *" $unwanted "*) fail "a test labelled $unwanted in the loop (labels: $labels)" ;; esac
+  case " $labels " in *" $unwanted "*) fail "a test labelled $unwanted in the loop (labels: $labels)" ;; esac
 done
