@@ -19,6 +19,14 @@ ROOT = Path(__file__).resolve().parent
 PACKAGE_DIR = "library/python"
 
 
+def usable_cores():
+    """The processors this process may run on (as nproc counts them), else all of them."""
+    try:
+        return len(os.sched_getaffinity(0))
+    except AttributeError:
+        return os.cpu_count() or 1
+
+
 class CMakeBuild(build_ext):
     def build_extension(self, ext):
         import pybind11
@@ -34,7 +42,7 @@ class CMakeBuild(build_ext):
         if shutil.which("ninja"):
             configure += ["-G", "Ninja"]
         subprocess.run(configure, check=True)
-        jobs = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", "4")
+        jobs = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", str(usable_cores()))
         subprocess.run(["cmake", "--build", str(build_dir), "--target", "gendata_python", "-j", jobs],
                        check=True)
         built = list((build_dir / "library/python/gendata").glob("_gendata*.so"))

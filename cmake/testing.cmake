@@ -4,8 +4,34 @@
 # test may carry beside its area (a subset of an area run alone or left out).
 # compile.test_names holds every registered test to this rule.
 set(GENDATA_TEST_AREAS_KNOWN unit model soft e2e compile install package cross windows dtaview library python fuzz)
-set(GENDATA_TEST_LABELS long strd)
+set(GENDATA_TEST_LABELS long strd afresh)
 include(GoogleTest)
+
+# The order a parallel run starts tests in: ctest starts the highest COST first (until a
+# build folder has measured its own, Testing/Temporary/CTestCostData.txt), so the longest
+# tests are not the last to start. A test's COST is the largest its labels have here,
+# about its seconds in a loaded run of scripts/test.sh; no label here, none.
+#
+# afresh: a test that builds the project from its sources in a folder of its own, or
+# packages it, so that what it proves is the same whichever configuration runs it: the
+# test script runs these in the release build alone, and preset dev leaves them out.
+set(GENDATA_TEST_COSTS afresh 60 fuzz 60 strd 25 long 12 cross 8 windows 5)
+
+# The COST for tests labelled `labels`, in `cost` (0 for none).
+function(_gendata_test_cost labels)
+  set(largest 0)
+  foreach(label IN LISTS labels)
+    list(FIND GENDATA_TEST_COSTS ${label} at)
+    if(at GREATER -1)
+      math(EXPR at "${at} + 1")
+      list(GET GENDATA_TEST_COSTS ${at} value)
+      if(value GREATER largest)
+        set(largest ${value})
+      endif()
+    endif()
+  endforeach()
+  set(cost ${largest} PARENT_SCOPE)
+endfunction()
 
 function(_gendata_check_area area)
   if(NOT area IN_LIST GENDATA_TEST_AREAS_KNOWN)
@@ -36,6 +62,10 @@ function(gendata_add_test area name)
   add_test(NAME ${area}.${name} COMMAND ${arg_COMMAND} ${directory})
   set(labels ${area} ${arg_LABELS})
   set_tests_properties(${area}.${name} PROPERTIES LABELS "${labels}")
+  _gendata_test_cost("${labels}")
+  if(cost GREATER 0)
+    set_tests_properties(${area}.${name} PROPERTIES COST ${cost})
+  endif()
 endfunction()
 
 # gendata_add_gtest(AREA TARGET [gtest_discover_tests options...] [PROPERTIES name value...])
@@ -46,6 +76,10 @@ function(gendata_add_gtest area target)
   _gendata_check_area(${area})
   if("LABELS" IN_LIST arg_PROPERTIES OR "TEST_PREFIX" IN_LIST arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "gendata_add_gtest(${area} ${target}): the prefix and the label are the area's")
+  endif()
+  _gendata_test_cost(${area})
+  if(cost GREATER 0 AND NOT "COST" IN_LIST arg_PROPERTIES)
+    list(APPEND arg_PROPERTIES COST ${cost})
   endif()
   gtest_discover_tests(${target} TEST_PREFIX "${area}." ${arg_UNPARSED_ARGUMENTS}
                        PROPERTIES ${arg_PROPERTIES} LABELS ${area})

@@ -2,50 +2,80 @@
 # Builds and runs every test: the cross builds (each compared byte for byte with the
 # release build, under qemu or, for i386, directly; the i386 build also holds the software
 # unit against its x87 unit), the Windows build (run under Wine by the release build's
-# tests), the release build, the software extended type, then address+undefined
-# sanitizers, then dtaview's fuzz targets over their corpus and a bounded number of new
-# inputs; last the benchmarks are built.
+# tests), the release build (preset ci), the software extended type, address+undefined
+# sanitizers, dtaview's fuzz targets over their corpus and a bounded number of new
+# inputs; the benchmarks are built.
 #
-# A configuration's tests run in the background while the next configuration builds
-# (the suite's configurations at a lower priority, so the tests keep their pace). The output of a step in the
-# background goes to build/test-logs/NAME.log: its summary is shown when it passes, the
-# whole log when it fails. Any failure, in the foreground or the background, ends the
-# script with a message and a non-zero status, and stops the steps still running.
+# The configurations are built side by side, and each one's tests start as soon as it is
+# built: the release build (which builds the cross and Windows builds, its custom
+# targets, in its own run of Ninja) and the soft, sanitize and fuzz builds at once, the
+# benchmarks once the release build is done. The tests that build the project afresh
+# (label afresh) prove the same in every configuration and run in the release build
+# alone. Every step runs in the background, its output in build/test-logs/NAME.log: its
+# summary and times are shown when it passes, the whole log when it fails. Any failure
+# ends the script with a message and a non-zero status, and stops the steps still running.
+#
+# The build jobs are shared out so that the machine is kept busy but not swamped (a build
+# holds up to about a job a core, each cross build a quarter of that): on two cores it
+# runs one or two compilers a build. The release build and its tests are the longest
+# chain: what runs beside it runs at a lower priority.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/install-test-tools.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
+half=$(((jobs + 1) / 2))
+quarter=$(((jobs + 3) / 4))
 logs=$PWD/build/test-logs
 rm -rf "$logs"
 mkdir -p "$logs"
+begin=$SECONDS
 
 # ---- Steps in the background -------------------------------------------------------------
+# Each step is a job of its own process group (job control on), in this script's session:
+# with the kernel's autogroups a session shares the processor evenly with the others, so
+# steps in sessions of their own would each take as much as the release build, and nice
+# would not order them.
+set -m
 declare -A pending=() # step name -> process id (the leader of the step's own process group)
+declare -A step_of=() # process id -> step name
+declare -A began=()   # step name -> $SECONDS when it started
 
 # in_background NAME COMMAND...: starts COMMAND, its output in NAME's log.
 in_background() {
   local name=$1
   shift
-  echo "== $name: running in the background (log: build/test-logs/$name.log)"
-  setsid --wait "$@" >"$logs/$name.log" 2>&1 </dev/null &
+  echo "== $name: started at $((SECONDS - begin)) s (log: build/test-logs/$name.log)"
+  "$@" >"$logs/$name.log" 2>&1 </dev/null &
   pending[$name]=$!
+  step_of[$!]=$name
+  began[$name]=$SECONDS
 }
 
-# await NAME: waits for the step; shows its summary, or its log and ends the script.
-await() {
-  local name=$1 status=0
-  wait "${pending[$name]}" || status=$?
-  unset "pending[$name]"
+# await_any: waits for the next step to end, in `finished`; shows its summary, or its log
+# and ends the script.
+await_any() {
+  local pid="" status=0
+  wait -n -p pid "${pending[@]}" || status=$?
+  finished=${step_of[$pid]}
+  unset "pending[$finished]"
+  local times="$((SECONDS - began[$finished])) s, ended at $((SECONDS - begin)) s"
   if [ "$status" != 0 ]; then
-    echo "== $name FAILED (status $status); its log (build/test-logs/$name.log):" >&2
-    cat "$logs/$name.log" >&2
-    echo "== $name FAILED (status $status)" >&2
+    echo "== $finished FAILED (status $status); its log (build/test-logs/$finished.log):" >&2
+    cat "$logs/$finished.log" >&2
+    echo "== $finished FAILED (status $status, $times)" >&2
     exit "$status"
   fi
-  echo "== $name: passed"
-  grep -E '^(100% tests passed|Total Test time)' "$logs/$name.log" | sed 's/^/   /' || true
+  echo "== $finished: passed ($times)"
+  grep -E '^(100% tests passed|Total Test time)' "$logs/$finished.log" | sed 's/^/   /' || true
+}
+
+# await_all: waits for every step started, as await_any.
+await_all() {
+  while [ "${#pending[@]}" != 0 ]; do
+    await_any
+  done
 }
 
 # On any exit, the steps still running are stopped (their whole process groups).
@@ -57,58 +87,46 @@ stop_pending() {
   done
 }
 trap stop_pending EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
-# ---- The cross and Windows builds ----------------------------------------------------------
-# Built first: the release configure below is always given their folder, and fails
-# unless every one of them is there, so no byte-identity test can be skipped quietly.
-cross_presets="arm64 armel armhf i386 i386-soft mips64el ppc64el s390x riscv64"
-for preset in $cross_presets; do
-  echo "== $preset"
-  cmake --preset "$preset" -DGENDATA_WERROR=ON
-  cmake --build --preset "$preset" -j "$jobs"
-  if [ "$preset" = i386 ]; then
-    # The software unit against the x87 unit, while the other builds go on.
-    in_background i386-tests ctest --preset i386 -j "$jobs" --output-on-failure
-  fi
+# ---- Configure ------------------------------------------------------------------------------
+# The cross and Windows builds first: the release configure (preset ci) is given their
+# folders and fails unless every one of them is configured, so no byte-identity test can
+# be skipped quietly; building the release build brings them up to date. Every build
+# treats warnings as errors.
+cross_presets="arm64 armel armhf i386 i386-soft mips64el ppc64el s390x riscv64 windows"
+for preset in $cross_presets soft sanitize fuzz bench; do
+  in_background "$preset-configure" cmake --preset "$preset" -DGENDATA_WERROR=ON
 done
-# The same for the Windows build: its folder is always given, and a missing build fails
-# the configure.
-echo "== windows"
-cmake --preset windows -DGENDATA_WERROR=ON
-cmake --build --preset windows -j "$jobs"
-await i386-tests
+await_all
+in_background ci-configure cmake --preset ci
+await_all
 
-# ---- The suite's configurations --------------------------------------------------------------
-# In this order; each is configured and built while the tests of the one before run.
-# Every build of the suite treats warnings as errors, but fuzz: see dtaview/CMakeLists.txt
-# (clang flags the core's float constants).
-suite="release soft sanitize fuzz"
-configure() { # configure PRESET
+# ---- Build and test -------------------------------------------------------------------------
+# What starts when a step has passed.
+next_steps() {
   case $1 in
-  release)
-    cmake --preset release -DGENDATA_TESTS=ON -DGENDATA_WERROR=ON -DGENDATA_CROSS_BUILDS="$PWD/build" \
-      -DGENDATA_WINDOWS_DIR="$PWD/build/windows" -DGENDATA_PYTHON=ON -DPython_EXECUTABLE=/usr/bin/python3
+  ci-build)
+    in_background ci-tests ctest --preset ci -j "$jobs"
+    # The software unit against the x87 unit, in the i386 build.
+    in_background i386-tests ctest --preset i386 -j "$half"
+    # Built, not run: the benchmarks' figures are taken by hand (bench/compare.sh); built
+    # so that a change of the code they call cannot leave them broken unseen.
+    in_background bench-build nice -n 10 cmake --build --preset bench -j "$half"
     ;;
-  fuzz) cmake --preset fuzz ;;
-  *) cmake --preset "$1" -DGENDATA_WERROR=ON ;;
+  soft-build) in_background soft-tests ctest --preset soft -j "$jobs" --label-exclude '^afresh$' ;;
+  sanitize-build) in_background sanitize-tests ctest --preset sanitize -j "$jobs" ;;
+  fuzz-build) in_background fuzz-tests nice -n 5 ctest --preset fuzz -j "$jobs" ;;
   esac
 }
-previous=""
-for preset in $suite; do
-  echo "== $preset"
-  configure "$preset"
-  if [ -z "$previous" ]; then
-    cmake --build --preset "$preset" -j "$jobs"
-  else
-    nice -n 10 cmake --build --preset "$preset" -j "$jobs"
-    await "$previous-tests"
-  fi
-  in_background "$preset-tests" ctest --preset "$preset" -j "$jobs" --output-on-failure
-  previous=$preset
+# The cross builds' own runs of Ninja take CMAKE_BUILD_PARALLEL_LEVEL.
+in_background ci-build env CMAKE_BUILD_PARALLEL_LEVEL="$quarter" cmake --build --preset ci -j "$jobs"
+in_background fuzz-build cmake --build --preset fuzz -j "$half"
+in_background soft-build nice -n 5 cmake --build --preset soft -j "$half"
+in_background sanitize-build nice -n 5 cmake --build --preset sanitize -j "$half"
+while [ "${#pending[@]}" != 0 ]; do
+  await_any
+  next_steps "$finished"
 done
-# The benchmarks are built (not timed: their figures are taken by hand, bench/compare.sh),
-# so that a change of the code they call cannot leave them broken unseen.
-echo "== bench (built, not run)"
-cmake --preset bench -DGENDATA_WERROR=ON
-nice -n 10 cmake --build --preset bench -j "$jobs"
-await "$previous-tests"
+echo "== every step passed in $((SECONDS - begin)) s"

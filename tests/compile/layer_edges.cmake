@@ -1,8 +1,9 @@
 # Every #include "..." of the layered folders against the table of cmake/layers.cmake
 # (cmake -P, with TREE, the source tree). Fails, naming file:line and the edge, on an
 # include the including file's layer may not use, one that names no file of the tree or
-# more than one, on a file of those folders that belongs to no layer, and on the unit's
-# choice (GENDATA_UNIT_CHOICE) named outside the unit's layer.
+# more than one, on a file of those folders whose folder is in no layer, on a row's
+# folder the tree does not have, and on the unit's choice (GENDATA_UNIT_CHOICE) named
+# outside the unit's layer; a folder claimed by two rows stops the table's reading.
 #
 # An include spelling is looked for as a compiler looks for a quoted one: beside the
 # including file, then from each layer's ROOT. Every line is read, whatever #if it is in.
@@ -26,8 +27,16 @@ endforeach()
 list(SORT sources)
 foreach(file IN LISTS sources)
   if(NOT DEFINED GENDATA_LAYER_OF_${file})
-    list(APPEND faults "${file}: belongs to no layer of cmake/layers.cmake")
+    get_filename_component(folder ${file} DIRECTORY)
+    list(APPEND faults "${file}: belongs to no layer: no row of cmake/layers.cmake names its folder ${folder}")
   endif()
+endforeach()
+foreach(layer IN LISTS GENDATA_LAYERS)
+  foreach(folder IN LISTS GENDATA_LAYER_${layer}_FOLDERS)
+    if(NOT IS_DIRECTORY ${TREE}/${folder})
+      list(APPEND faults "layer ${layer}: the tree has no folder ${folder}")
+    endif()
+  endforeach()
 endforeach()
 if(NOT sources)
   list(APPEND faults "no source files under ${GENDATA_LAYERED_FOLDERS} in ${TREE}")

@@ -52,4 +52,53 @@
 #include "replay/binding/replay_platform.h" // VIEWER_SEES_THE_REPLAY_BINDING
 #endif
 
+#if defined(MODEL_USES_ITS_LAYERS)
+#include "model/gendata_model.h"
+#endif
+#if defined(MODEL_SEES_THE_REPLAY)
+#include "replay/seed.h" // MODEL_SEES_THE_REPLAY
+#endif
+
+#if defined(REPLAY_BINDING_USES_ITS_LAYERS)
+#include "replay/binding/replay_platform.h"
+#include "runtime/platform/platform.h"
+#include "runtime/unit/unit_control.h"
+#endif
+#if defined(REPLAY_BINDING_SEES_THE_REPLAY)
+#include "replay/seed.h" // REPLAY_BINDING_SEES_THE_REPLAY
+#endif
+#if defined(REPLAY_BINDING_SEES_THE_RUNTIME)
+#include "runtime/runtime.h" // REPLAY_BINDING_SEES_THE_RUNTIME
+#endif
+
+#if defined(REPLAY_USES_ITS_LAYERS)
+#include "replay/seed.h"
+#include "model/gendata_model.h"
+#include "replay/binding/replay_platform.h"
+#include "synthesis/synthesis.h"
+#endif
+#if defined(REPLAY_SEES_THE_CERTIFIED_FIT)
+#include "certify/certify.h" // REPLAY_SEES_THE_CERTIFIED_FIT
+#endif
+
+#if defined(CERTIFY_USES_ITS_LAYERS)
+#include "certify/certify.h"
+#endif
+#if defined(CERTIFY_SEES_THE_REPLAY)
+#include "replay/seed.h" // CERTIFY_SEES_THE_REPLAY
+#endif
+
+#if defined(STRD_USES_ITS_LAYERS)
+#include "certify/layout/strd.h"
+#include "certify/certify.h"
+#include "model/gendata_model.h"
+#include "replay/seed.h"
+#endif
+#if defined(STRD_SEES_THE_PROGRAM)
+#include "synthesis/synthesis.h" // STRD_SEES_THE_PROGRAM
+#endif
+#if defined(STRD_SEES_THE_VIEWER)
+#include "src/records.h" // STRD_SEES_THE_VIEWER
+#endif
+
 int main() { return 0; }

@@ -2,6 +2,7 @@
 # WORK, AREAS and LABELS): each must fail, naming the planted test and its fault; the
 # listing without a fault must pass.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/planted_verdict.cmake)
 foreach(name CHECK WORK AREAS LABELS)
   if(NOT DEFINED ${name})
     message(FATAL_ERROR "${name} not given")
@@ -67,18 +68,7 @@ foreach(index RANGE 0 ${last} 3)
   execute_process(COMMAND ${CMAKE_COMMAND} -DJSON=${listing} "-DAREAS=${AREAS}" "-DLABELS=${LABELS}"
                           -P ${CHECK}
                   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  if(expected STREQUAL "")
-    if(NOT result EQUAL 0)
-      string(APPEND failures "\n${case}: must pass, failed:\n${output}")
-    endif()
-  elseif(result EQUAL 0)
-    string(APPEND failures "\n${case}: must fail, passed:\n${output}")
-  else()
-    string(FIND "${output}" "${expected}" at)
-    if(at EQUAL -1)
-      string(APPEND failures "\n${case}: must say '${expected}', said:\n${output}")
-    endif()
-  endif()
+  planted_verdict("${case}" "${expected}" "${result}" "${output}")
 endforeach()
 
 # No listing at all, and one without the check's own test.

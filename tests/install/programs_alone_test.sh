@@ -26,6 +26,6 @@ $looked"
 grep -q "gendata: the test suite is not built" "$work/configure.log" ||
   fail "the configure does not say that the test suite is left out"
 
-"$cmake" --build "$work/build" -j 4 >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; fail "the build fails"; }
+"$cmake" --build "$work/build" -j "$(nproc)" >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; fail "the build fails"; }
 [ -x "$work/build/dtaview" ] || fail "dtaview was not built"
 "$here/check_run.sh" "$work/build/gendata" "$model" 23:59:59.99

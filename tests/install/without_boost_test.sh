@@ -19,7 +19,7 @@ grep -q "Boost.Multiprecision not found (Debian package libboost-dev): dtaview i
   "$work/configure.log" || { cat "$work/configure.log" >&2; fail "the configure does not say that --strd is left out"; }
 grep -q "the library gendata::gendata needs Boost.Multiprecision (Debian package libboost-dev), as dtaview --strd does: it is left out" \
   "$work/configure.log" || { cat "$work/configure.log" >&2; fail "the configure does not say that the library is left out"; }
-"$cmake" --build "$work/build" --target dtaview gendata -j 4 >"$work/build.log" 2>&1 ||
+"$cmake" --build "$work/build" --target dtaview gendata -j "$(nproc)" >"$work/build.log" 2>&1 ||
   { cat "$work/build.log" >&2; fail "dtaview and gendata do not build"; }
 
 status=0
