@@ -7,6 +7,7 @@ import pty
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 import numpy as np
@@ -51,9 +52,15 @@ def test_datasets_without_threads_to_be_had():
               "except RuntimeError:\n    pass\n"
               "x, y = gendata.datasets(range(40), jobs=8)\n"
               "print(np.array_equal(y, np.array([gendata.dataset(i).y for i in range(40)])))\n")
-    done = subprocess.run([setpriv, "--reuid", "nobody", "--regid", "nogroup", "--clear-groups",
-                           prlimit, "--nproc=1", sys.executable, "-c", script],
-                          capture_output=True, text=True, cwd="/", env=dict(os.environ, PYTHONDONTWRITEBYTECODE="1"))
+    # The other user reads the package from a copy it may read: the build's folder may
+    # lie where only its owner can (a clone in a folder of mode 0700).
+    with tempfile.TemporaryDirectory() as readable:
+        os.chmod(readable, 0o755)
+        shutil.copytree(os.path.dirname(os.path.abspath(gendata.__file__)), os.path.join(readable, "gendata"))
+        done = subprocess.run([setpriv, "--reuid", "nobody", "--regid", "nogroup", "--clear-groups",
+                               prlimit, "--nproc=1", sys.executable, "-c", script],
+                              capture_output=True, text=True, cwd="/",
+                              env=dict(os.environ, PYTHONDONTWRITEBYTECODE="1", PYTHONPATH=readable))
     assert (done.returncode, done.stdout, done.stderr) == (0, "True\n", "")
 
 
