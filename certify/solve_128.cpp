@@ -1,0 +1,8 @@
+// The certification at 128 bits (solve.h).
+#include "certify/solve_impl.h"
+
+namespace dtaview::certified {
+
+template LevelResult certify_level<128>(const Grouping&, const Start&, const Region&, int, Budget&);
+
+}  // namespace dtaview::certified

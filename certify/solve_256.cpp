@@ -1,0 +1,8 @@
+// The certification at 256 bits (solve.h).
+#include "certify/solve_impl.h"
+
+namespace dtaview::certified {
+
+template LevelResult certify_level<256>(const Grouping&, const Start&, const Region&, int, Budget&);
+
+}  // namespace dtaview::certified
