@@ -8,6 +8,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <random>
 #include <span>
@@ -151,8 +152,18 @@ std::span<const double> span_of(const Values& array) {
 gendata::Certified certify_of(const py::object& x, const py::object& y) {
   const Values xs = values_of(x, "x");
   const Values ys = values_of(y, "y");
-  py::gil_scoped_release unlocked;
-  return gendata::certify(span_of(xs), span_of(ys));
+  // The signal handlers (Ctrl-C) run at each of certify's checks, about every tenth of a
+  // second of work; one that raises (KeyboardInterrupt) stops it with that exception.
+  const std::function<bool()> interrupted = [] {
+    const py::gil_scoped_acquire held;
+    return PyErr_CheckSignals() != 0;
+  };
+  try {
+    const py::gil_scoped_release unlocked;
+    return gendata::certify(span_of(xs), span_of(ys), interrupted);
+  } catch (const gendata::Interrupted&) {
+    throw py::error_already_set();
+  }
 }
 
 std::string strd_of(const py::object& x, const py::object& y, const std::string& name) {

@@ -5,8 +5,11 @@ import os
 import pathlib
 import re
 import shutil
+import signal
 import subprocess
 import sys
+import threading
+import time
 
 import numpy as np
 import pytest
@@ -352,6 +355,26 @@ def test_certify_and_strd_refuse_as_dtaview_does(x, y, reason):
     for call in (gendata.certify, gendata.strd):
         with pytest.raises(ValueError, match="^" + re.escape(reason)):
             call(x, y)
+
+
+def test_certify_stops_at_ctrl_c_with_keyboard_interrupt():
+    # 100 000 records of as many values of x: certify works to its limit (seconds) and
+    # refuses; a SIGINT 0.2 s in stops it there, with the handler's KeyboardInterrupt.
+    rng = np.random.default_rng(28)
+    x = rng.uniform(-10, 10, 100_000)
+    y = np.arctan(x / 0.1) * (1 + rng.uniform(-0.075, 0.075, x.size))
+    start = time.monotonic()
+    with pytest.raises(ValueError, match="^not certified within the time/precision limit$"):
+        gendata.certify(x, y)
+    whole = time.monotonic() - start
+    timer = threading.Timer(0.2, lambda: os.kill(os.getpid(), signal.SIGINT))
+    start = time.monotonic()
+    timer.start()
+    with pytest.raises(KeyboardInterrupt):
+        gendata.certify(x, y)
+    stopped = time.monotonic() - start
+    timer.join()
+    assert stopped < whole / 2, (stopped, whole)
 
 
 def test_certify_refuses_what_is_not_numbers():
