@@ -75,17 +75,6 @@ BasinResult certify_basin(const Grouping& g, const Basin& basin, std::size_t fir
   return {BasinResult::Kind::Refused, first, {}};
 }
 
-// Boost keeps the constants its functions use (pi for the arctangent, ln 2 for the
-// exponential) in statics made on first use, per thread where the compiler has
-// thread-local storage but shared under MinGW. Made once here, before any
-// certification, under the guard of a function-local static, they are only read
-// afterwards: safe from several threads on every host.
-template <unsigned Bits>
-void make_constants() {
-  const Real<Bits> a = atan(Real<Bits>(1)) + exp(Real<Bits>(1) / 3) + log(Real<Bits>(3));
-  (void)a.str(10, std::ios_base::scientific);
-}
-
 bool constants_made() {
   make_constants<64>();
   make_constants<128>();

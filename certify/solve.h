@@ -51,6 +51,18 @@ struct LevelResult {
 template <unsigned Bits>
 LevelResult certify_level(const Grouping& g, const Start& s, const Region& region, int guard, Budget& budget);
 
+// Boost keeps the constants its functions use (pi for the arctangent, ln 2 for the
+// exponential) in statics made on first use, per thread where the compiler has
+// thread-local storage but shared under MinGW. certify makes them once for every
+// precision, before any certification, under the guard of a function-local static: they
+// are only read afterwards, safe from several threads on every host.
+template <unsigned Bits>
+void make_constants();
+extern template void make_constants<64>();
+extern template void make_constants<128>();
+extern template void make_constants<256>();
+extern template void make_constants<512>();
+
 extern template LevelResult certify_level<128>(const Grouping&, const Start&, const Region&, int, Budget&);
 extern template LevelResult certify_level<256>(const Grouping&, const Start&, const Region&, int, Budget&);
 extern template LevelResult certify_level<512>(const Grouping&, const Start&, const Region&, int, Budget&);

@@ -3,6 +3,7 @@
 
 namespace dtaview::certified {
 
+template void make_constants<256>();
 template LevelResult certify_level<256>(const Grouping&, const Start&, const Region&, int, Budget&);
 
 }  // namespace dtaview::certified

@@ -3,6 +3,7 @@
 
 namespace dtaview::certified {
 
+template void make_constants<512>();
 template LevelResult certify_level<512>(const Grouping&, const Start&, const Region&, int, Budget&);
 
 }  // namespace dtaview::certified

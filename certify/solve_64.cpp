@@ -3,6 +3,8 @@
 
 namespace dtaview::certified {
 
+template void make_constants<64>();
+
 Start approach(const Grouping& g, const Start& s, Budget& budget) {
   const RecordsAt<ScanReal> d = records_at<ScanReal>(g);
   const Solution<ScanReal> near = converge<64>(d, s.b1, s.b2, budget);

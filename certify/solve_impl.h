@@ -176,6 +176,12 @@ std::optional<std::string> certified_text(const Real<Bits>& v, int guard) {
 }
 
 template <unsigned Bits>
+void make_constants() {
+  const Real<Bits> a = atan(Real<Bits>(1)) + exp(Real<Bits>(1) / 3) + log(Real<Bits>(3));
+  (void)a.str(10, std::ios_base::scientific);
+}
+
+template <unsigned Bits>
 LevelResult certify_level(const Grouping& g, const Start& start, const Region& region, int guard, Budget& budget) {
   using F = Real<Bits>;
   using K = LevelResult::Kind;
