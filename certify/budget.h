@@ -1,7 +1,7 @@
 // The work a certification may do, and the caller's way to stop it.
 //
-// The limit is counted in arctangents at 64 bits (one at 128 bits counts as
-// `UnitsAt<128>`...), not in seconds, so that whether a file is certified does not depend
+// The limit is counted in arctangents in doubles (arctangent.h; one at 64 bits counts as
+// `UnitsAt<64>`, at 128 bits as `UnitsAt<128>`...), not in seconds, so that whether a file is certified does not depend
 // on the host's speed or load: the same file is refused on every host or on none.
 #pragma once
 
@@ -10,14 +10,14 @@
 
 namespace dtaview::certified {
 
-// About 1.4 microseconds each here: 3.5 million are about five seconds.
-inline constexpr std::int64_t WorkLimit = 3'500'000;
-// How often the caller's hook is asked whether to stop: about every tenth of a second.
-inline constexpr std::int64_t PollEvery = 65'536;
-
-// What one arctangent costs at a precision, in units of one at 64 bits.
+// What one arctangent costs at a precision, in units of one in doubles (measured here:
+// about 45 ns in doubles, 1.4 us at 64 bits, 5.9 us at 128).
 template <unsigned Bits>
-inline constexpr std::int64_t UnitsAt = Bits <= 64 ? 1 : Bits <= 128 ? 4 : Bits <= 256 ? 10 : 30;
+inline constexpr std::int64_t UnitsAt = Bits <= 64 ? 32 : Bits <= 128 ? 128 : Bits <= 256 ? 320 : 960;
+// About 45 ns each here: 112 million are about five seconds.
+inline constexpr std::int64_t WorkLimit = 112'000'000;
+// How often the caller's hook is asked whether to stop: about every tenth of a second.
+inline constexpr std::int64_t PollEvery = 2'097'152;
 
 class Budget {
  public:

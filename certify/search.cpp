@@ -1,5 +1,7 @@
 #include "certify/search.h"
 
+#include "certify/arctangent.h"
+
 #include <algorithm>
 #include <ios>
 #include <cmath>
@@ -24,12 +26,16 @@ constexpr double TailStep = 8;
 // The narrowest interval halved, in t: narrower, the search gives up (two minima, or one
 // flat basin, closer than the doubles tell apart).
 constexpr double MinWidth = 0x1p-36;
-// Each evaluation's rounding, as a multiple of the records' count (below): the arctangent
-// to 64 bits rounded to double (2^-52.9 relative), and each sum of n terms with at most n
-// roundings, whose terms sum to at most |y| |a| (Cauchy-Schwarz). h is then within
+// Each evaluation's rounding, as a multiple of the records' count (below): x / b2 (2^-52
+// relative, which moves arctan by as much) or the 64-bit arctangent rounded to double
+// (2^-52.9), and each sum of n terms with at most n roundings, whose terms sum to at
+// most |y| |a| (Cauchy-Schwarz); with the double arctangent's error (ArctanErrors). h is then within
 // ErrorH of its value; h' within DerivativeError * ErrorH and h'' within
 // SecondDerivativeError * ErrorH (their terms are at most 2 and 8 by the bounds below).
 constexpr double ErrorPerRecord = 0x1p-50;
+// The arctangent's own relative error (arctangent.h) moves y.a and |a| by at most that
+// share of |y| |a| and |a|: h by twice it, counted twice over.
+constexpr double ArctanErrors = 4;
 constexpr int ErrorSlackRecords = 16;
 constexpr double DerivativeError = 4;
 constexpr double SecondDerivativeError = 16;
@@ -58,6 +64,7 @@ struct Point {
 // the antisymmetric part alone.
 struct Scaled {
   std::vector<ScanReal> x;      // per class, |x| scaled, increasing
+  std::vector<double> x_double; // the same as doubles where they are normal, else 0
   std::vector<double> y_sum;    // per class: Y, scaled
   std::vector<double> weight;   // per class: its count
   std::vector<double> abs_weight;  // prefix sums of the weights: abs_weight[k] = sum before k
@@ -66,7 +73,6 @@ struct Scaled {
   double x3_norm_double = 0;             // |x^3|, rounded up
   int x_scale = 0, y_scale = 0;
   double error_h = 0;
-  std::int64_t cost = 0;  // arctangents per evaluation
 };
 
 // A class's Y is summed at ClassBits, then rounded to double: within 2^-53 |Y| plus
@@ -114,6 +120,8 @@ Scaled scaled(const Grouping& g) {
     const double w = c.count;
     records += static_cast<std::size_t>(w);
     s.x.push_back(x);
+    const double xd = nearest_double(x);
+    s.x_double.push_back(std::isnormal(xd) ? xd : 0);
     s.y_sum.push_back(y);
     s.weight.push_back(w);
     s.abs_weight.push_back(before);
@@ -133,9 +141,8 @@ Scaled scaled(const Grouping& g) {
   s.x3_norm_double = nearest_double(s.x3_norm) * (1 + BoundSlack);
   // The evaluation's rounding, and Y's: a change dy of y_V moves h by at most
   // 2 |dy| / |y_V|.
-  s.error_h = static_cast<double>(records + ErrorSlackRecords) * ErrorPerRecord +
+  s.error_h = static_cast<double>(records + ErrorSlackRecords) * ErrorPerRecord + ArctanErrors * ArctanError +
               (s.norm_y > 0 ? 2 * std::sqrt(rounding) / s.norm_y * (1 + BoundSlack) : 0);
-  s.cost = static_cast<std::int64_t>(classes.size());
   return s;
 }
 
@@ -150,13 +157,26 @@ ScanReal power_of_two(double t) {
 // u (1 - u^2) / (1 + u^2)^2 (= |a''| with a's sign), beyond 2^26 as 1 / u and -1 / u.
 constexpr double LargeU = 0x1p26;
 
-Point evaluate_at(const Scaled& s, double t) {
+Point evaluate_at(const Scaled& s, double t, std::int64_t& cost) {
   Point p{t, power_of_two(t), 0, 0, 0, 0, 0, 0};
   double ya = 0, ya1 = 0, ya2 = 0, aa = 0, aa1 = 0, aa2 = 0, a1a1 = 0;
+  // In doubles where b2, x and x / b2 are normal doubles (z within 2^-52 of x / b2,
+  // arctan(z) within as much of arctan(x / b2)), else from the 64-bit quotient.
+  const double b2 = nearest_double(p.b2);
+  const bool in_doubles = std::isnormal(b2);
+  cost = 0;
   for (std::size_t i = 0; i < s.x.size(); ++i) {
-    const ScanReal z = s.x[i] / p.b2;
-    const double a = nearest_double(atan(z));
-    const double u = nearest_double(z);
+    double a, u;
+    if (const double q = s.x_double[i] / b2; in_doubles && s.x_double[i] != 0 && std::isnormal(q)) {
+      u = q;
+      a = arctangent(u);
+      cost += 1;
+    } else {
+      cost += UnitsAt<64>;
+      const ScanReal z = s.x[i] / p.b2;
+      a = nearest_double(atan(z));
+      u = nearest_double(z);
+    }
     double f, phi;
     if (u > LargeU) {
       f = 1 / u;
@@ -322,9 +342,9 @@ Search search(const Grouping& g, Budget& budget) {
   const double eh = s.error_h;
   std::vector<Point> points;
   const auto add = [&](double t) {
-    if (!budget.charge(s.cost)) return false;
-    points.push_back(evaluate_at(s, t));
-    return true;
+    std::int64_t cost = 0;
+    points.push_back(evaluate_at(s, t, cost));
+    return budget.charge(cost);
   };
   {
     int smallest = 0;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "certify/certify.h"
+#include "certify/arctangent.h"
 #include "certify/precision.h"
 #include "certify/rounding.h"
 #include "src/cli.h"
@@ -327,6 +328,25 @@ TEST(Strd, NearestDoubleIsExactForEveryDouble) {
   EXPECT_EQ(nearest_double(ldexp(ScanReal(-1), 1100)), -HUGE_VAL);
   EXPECT_EQ(nearest_double(certified::Real<128>("1e-315")), 1e-315);
   EXPECT_EQ(nearest_double(certified::Real<128>("-3e-320")), -3e-320);
+}
+
+// The search's arctangent in doubles within its stated relative error of the exact one,
+// at the ends of its reduction's pieces, far out, and at 20 000 points over 1200 binades.
+TEST(Strd, ScanArctangentWithinItsBound) {
+  using certified::Real;
+  std::vector<double> z = {0x1p-1074, 0x1p-1022, 0x1p-60, 1.0 / 16, std::nextafter(1.0 / 16, 1.0), 0.1, 0.5, 1 - 0x1p-53,
+                           1, 1 + 0x1p-52, 15.9999, 16, 1e8, 0x1p600, 0x1.fffffffffffffp+1023};
+  for (int k = 0; k <= 8; ++k) {
+    for (const double d : {-1.0 / 16, 1.0 / 16}) {
+      if (k / 8.0 + d > 0) z.push_back(std::nextafter(k / 8.0 + d, 0.5));
+    }
+  }
+  for (int i = 0; i < 20000; ++i) z.push_back(std::ldexp(1 + (i % 97) / 97.0, i % 1200 - 600));
+  for (const double v : z) {
+    const Real<128> exact = atan(Real<128>(v));
+    const Real<128> error = abs(Real<128>(certified::arctangent(v)) - exact);
+    EXPECT_LE(error, exact * certified::ArctanError) << std::hexfloat << v;
+  }
 }
 
 // The starting values are decimal texts: Start 1 is exactly twice and ten times Start 2,

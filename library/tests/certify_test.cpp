@@ -129,10 +129,10 @@ TEST(LibraryCertify, ValuesBeyondADoubleAndTheStopHook) {
     EXPECT_TRUE(what.starts_with("a certified value (") && what.ends_with("E+309) lies beyond the range of a double"))
         << what;
   }
-  // 2000 values of x: work enough for the hook to be asked.
+  // 20 000 values of x: work enough for the hook to be asked twice.
   std::vector<double> many_x, many_y;
-  for (int i = 0; i < 2000; ++i) {
-    many_x.push_back(-10 + i / 100.0);
+  for (int i = 0; i < 20000; ++i) {
+    many_x.push_back(-10 + i / 1000.0);
     many_y.push_back(std::atan(many_x.back() / 0.1) * (1 + 0.05 * std::sin(i)));
   }
   int asked = 0;

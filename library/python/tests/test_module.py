@@ -358,14 +358,13 @@ def test_certify_and_strd_refuse_as_dtaview_does(x, y, reason):
 
 
 def test_certify_stops_at_ctrl_c_with_keyboard_interrupt():
-    # 100 000 records of as many values of x: certify works to its limit (seconds) and
-    # refuses; a SIGINT 0.2 s in stops it there, with the handler's KeyboardInterrupt.
+    # 100 000 records of as many values of x: certify works for a second or two; a SIGINT
+    # 0.2 s in stops it there, with the handler's KeyboardInterrupt.
     rng = np.random.default_rng(28)
     x = rng.uniform(-10, 10, 100_000)
     y = np.arctan(x / 0.1) * (1 + rng.uniform(-0.075, 0.075, x.size))
     start = time.monotonic()
-    with pytest.raises(ValueError, match="^not certified within the time/precision limit$"):
-        gendata.certify(x, y)
+    assert gendata.certify(x, y).n == x.size
     whole = time.monotonic() - start
     timer = threading.Timer(0.2, lambda: os.kill(os.getpid(), signal.SIGINT))
     start = time.monotonic()
