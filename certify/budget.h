@@ -14,8 +14,8 @@ namespace dtaview::certified {
 // about 45 ns in doubles, 1.4 us at 64 bits, 5.9 us at 128).
 template <unsigned Bits>
 inline constexpr std::int64_t UnitsAt = Bits <= 64 ? 32 : Bits <= 128 ? 128 : Bits <= 256 ? 320 : 960;
-// About 45 ns each here: 112 million are about five seconds.
-inline constexpr std::int64_t WorkLimit = 112'000'000;
+// About 45 ns each here: 70 million are about three seconds.
+inline constexpr std::int64_t WorkLimit = 70'000'000;
 // How often the caller's hook is asked whether to stop: about every tenth of a second.
 inline constexpr std::int64_t PollEvery = 2'097'152;
 

@@ -237,7 +237,9 @@ double series_bound(double u) {
 // further: the basin is too flat for the doubles, and the search is refused if the
 // interval survives to the end.
 constexpr double FlatWidth = 0x1p-10;
-constexpr double FlatHalvings = 0x1p-8;
+constexpr double FlatHalvings = 0x1p-14;
+// What sorting and classifying one point's interval costs, in double arctangents.
+constexpr std::int64_t PassUnitsPerPoint = 8;
 
 enum class Verdict { Drop, Candidate, Refine, Flat };
 
@@ -328,6 +330,64 @@ std::optional<double> to_finite(const ScanReal& v) {
 // b2 to three digits, for a message.
 std::string to_text(const ScanReal& v) { return v.str(3, std::ios_base::scientific); }
 
+// The whole change of h below the grid's lowest point: each |a_i'| <= b2 / |x_i| and |a|
+// is at least its value at that point p, so h changes by at most b2(p) |1/x| / |a(p)|.
+double change_below(const Scaled& s, const Point& low) {
+  return to_finite(low.b2 * s.inv_x_norm / ScanReal(low.norm_a)).value_or(HUGE_VAL) * (1 + BoundSlack);
+}
+
+// Above the highest point q: |a_i + a_i'| <= 2/3 u_i^3 bounds a's turn (the part of a'
+// across a), and |a| >= c |x| / b2 with c = arctan(U) / U, U = max|x| / b2(q) < 2 / b2(q):
+// h changes by at most |x^3| / (3 c |x| b2(q)^2) in all.
+double change_above(const Scaled& s, const Point& high) {
+  const ScanReal u = 2 / high.b2;
+  const ScanReal c = atan(u) / u;
+  return to_finite(s.x3_norm / (3 * c * s.x_norm * high.b2 * high.b2)).value_or(HUGE_VAL) * (1 + BoundSlack);
+}
+
+// One end of the grid: excluded (nothing to do), moved out by `step` (into `more`), or,
+// where the bound beyond it is below the rounding and still does not exclude it, the
+// refusal.
+std::optional<std::string> extend(const Point& end, double change, double top, double threshold, double eh,
+                                  bool at_zero, double step, std::vector<double>& more) {
+  if (std::fabs(end.h) + eh + change < threshold) return std::nullopt;
+  if (change >= eh) {
+    more.push_back(end.t + step);
+    return std::nullopt;
+  }
+  if (std::fabs(end.h) >= top - 2 * eh) return no_minimum_message(at_zero);
+  return std::string("no certified minimum: as b2 -> ") + (at_zero ? "0" : "infinity") +
+         " the sum of squares comes as near the least found as the precision tells";
+}
+
+// The basins: the candidate intervals, adjacent ones of the same curvature merged (h'
+// strictly monotone over the union, so one stationary point in it at most), each started
+// from its point of the largest |h|.
+Search basins_of(const Scaled& s, const std::vector<Point>& points, const std::vector<Classified>& verdicts) {
+  Search found{Search::Kind::Basins, {}, ""};
+  const ScanReal x_unscale = ldexp(ScanReal(1), s.x_scale), y_unscale = ldexp(ScanReal(1), s.y_scale);
+  for (std::size_t i = 0; i < verdicts.size();) {
+    if (verdicts[i].verdict != Verdict::Candidate) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    while (j < verdicts.size() && verdicts[j].verdict == Verdict::Candidate &&
+           verdicts[j].curvature == verdicts[i].curvature) {
+      ++j;
+    }
+    std::size_t at = i;
+    for (std::size_t k = i; k <= j; ++k) {
+      if (std::fabs(points[k].h) > std::fabs(points[at].h)) at = k;
+    }
+    found.basins.push_back({{ScanReal(points[at].b1) * y_unscale, points[at].b2 * x_unscale},
+                            {points[i].b2 * x_unscale, points[j].b2 * x_unscale}});
+    i = j;
+  }
+  if (found.basins.empty()) return {Search::Kind::Refused, {}, "no certified minimum: the search found no basin"};
+  return found;
+}
+
 }  // namespace
 
 std::string no_minimum_message(bool at_zero) {
@@ -353,45 +413,23 @@ Search search(const Grouping& g, Budget& budget) {
       if (!add(t)) return {K::OutOfBudget, {}, ""};
     }
   }
+  const ScanReal x_unscale = ldexp(ScanReal(1), s.x_scale);
   std::vector<Classified> verdicts;
   for (;;) {
+    // Each pass sorts and classifies every interval: charged as well, so that the work
+    // limit bounds the time of a search with many points.
+    if (!budget.charge(static_cast<std::int64_t>(points.size()) * PassUnitsPerPoint)) return {K::OutOfBudget, {}, ""};
     std::sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.t < b.t; });
-    std::size_t best = 0;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      if (std::fabs(points[i].h) > std::fabs(points[best].h)) best = i;
-    }
-    const double top = std::fabs(points[best].h);
+    double top = 0;
+    for (const Point& p : points) top = std::max(top, std::fabs(p.h));
     const double threshold = std::max(top - 2 * eh, ConstantH * eh);
     std::vector<double> more;
-    // Below the grid, each |a_i'| <= b2 / |x_i| and |a| is at least its value at the
-    // lowest point p: h changes by at most b2(p) |1/x| / |a(p)| in all.
-    {
-      const Point& low = points.front();
-      const double change =
-          to_finite(low.b2 * s.inv_x_norm / ScanReal(low.norm_a)).value_or(HUGE_VAL) * (1 + BoundSlack);
-      if (std::fabs(low.h) + eh + change >= threshold) {
-        if (change < eh) {
-          if (std::fabs(low.h) >= top - 2 * eh) return {K::Refused, {}, no_minimum_message(true)};
-          return {K::Refused, {}, "no certified minimum: as b2 -> 0 the sum of squares comes as near the least found as the precision tells"};
-        }
-        more.push_back(low.t - TailStep);
-      }
-    }
-    // Above it, |a_i + a_i'| <= 2/3 u_i^3 bounds a's turn (the part of a' across a), and
-    // |a| >= c |x| / b2 with c = arctan(U) / U, U = max|x| / b2(q) < 2 / b2(q): h
-    // changes by at most |x^3| / (3 c |x| b2(q)^2) in all.
-    {
-      const Point& high = points.back();
-      const ScanReal u = 2 / high.b2;
-      const ScanReal c = atan(u) / u;
-      const double change = to_finite(s.x3_norm / (3 * c * s.x_norm * high.b2 * high.b2)).value_or(HUGE_VAL) *
-                            (1 + BoundSlack);
-      if (std::fabs(high.h) + eh + change >= threshold) {
-        if (change < eh) {
-          if (std::fabs(high.h) >= top - 2 * eh) return {K::Refused, {}, no_minimum_message(false)};
-          return {K::Refused, {}, "no certified minimum: as b2 -> infinity the sum of squares comes as near the least found as the precision tells"};
-        }
-        more.push_back(high.t + TailStep);
+    for (const bool at_zero : {true, false}) {
+      const Point& end = at_zero ? points.front() : points.back();
+      const double change = at_zero ? change_below(s, end) : change_above(s, end);
+      if (std::optional<std::string> refused =
+              extend(end, change, top, threshold, eh, at_zero, at_zero ? -TailStep : TailStep, more)) {
+        return {K::Refused, {}, std::move(*refused)};
       }
     }
     verdicts.clear();
@@ -399,50 +437,25 @@ Search search(const Grouping& g, Budget& budget) {
       verdicts.push_back(classify(s, points[i], points[i + 1], threshold));
       if (verdicts.back().verdict != Verdict::Refine) continue;
       if (points[i + 1].t - points[i].t < MinWidth) {
-        return {K::Refused, {}, "no certified minimum: minima near b2 = " + to_text(points[i].b2 * ldexp(ScanReal(1), s.x_scale)) +
+        return {K::Refused, {}, "no certified minimum: minima near b2 = " + to_text(points[i].b2 * x_unscale) +
                                     " lie closer than the precision tells apart"};
       }
       more.push_back((points[i].t + points[i + 1].t) / 2);
     }
-    if (more.empty()) {
-      for (std::size_t i = 0; i < verdicts.size(); ++i) {
-        if (verdicts[i].verdict != Verdict::Flat) continue;
-        return {K::Refused, {}, "no certified minimum: the sum of squares near b2 = " + to_text(points[i].b2 * ldexp(ScanReal(1), s.x_scale)) +
-                                    " is too flat for the search's precision"};
-      }
-      if (top < ConstantH * eh) {
-        return {K::Refused, {}, ConstantMessage};
-      }
-      break;
-    }
+    if (more.empty()) break;
     for (const double t : more) {
       if (!add(t)) return {K::OutOfBudget, {}, ""};
     }
   }
-  // The candidates, adjacent ones of the same curvature merged: h' strictly monotone over
-  // the union, so one stationary point in it at most.
-  Search found{K::Basins, {}, ""};
-  const ScanReal x_unscale = ldexp(ScanReal(1), s.x_scale), y_unscale = ldexp(ScanReal(1), s.y_scale);
-  for (std::size_t i = 0; i < verdicts.size();) {
-    if (verdicts[i].verdict != Verdict::Candidate) {
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    while (j < verdicts.size() && verdicts[j].verdict == Verdict::Candidate &&
-           verdicts[j].curvature == verdicts[i].curvature) {
-      ++j;
-    }
-    std::size_t at = i;
-    for (std::size_t k = i; k <= j; ++k) {
-      if (std::fabs(points[k].h) > std::fabs(points[at].h)) at = k;
-    }
-    found.basins.push_back({{ScanReal(points[at].b1) * y_unscale, points[at].b2 * x_unscale},
-                            {points[i].b2 * x_unscale, points[j].b2 * x_unscale}});
-    i = j;
+  for (std::size_t i = 0; i < verdicts.size(); ++i) {
+    if (verdicts[i].verdict != Verdict::Flat) continue;
+    return {K::Refused, {}, "no certified minimum: the sum of squares near b2 = " + to_text(points[i].b2 * x_unscale) +
+                                " is too flat for the search's precision"};
   }
-  if (found.basins.empty()) return {K::Refused, {}, "no certified minimum: the search found no basin"};
-  return found;
+  double top = 0;
+  for (const Point& p : points) top = std::max(top, std::fabs(p.h));
+  if (top < ConstantH * eh) return {K::Refused, {}, ConstantMessage};
+  return basins_of(s, points, verdicts);
 }
 
 }  // namespace dtaview::certified

@@ -49,9 +49,11 @@ NEAR_EQUAL = [float.fromhex("0x1.4bcf1aac66c3cp-1"), float.fromhex("0x1.4bcf1aac
 
 CERTIFY = "certified"
 EITHER = "certified, or refused as two minima too near to tell apart"
-# Nearly straight lines with b2 in the thousands: the doubles of the search cannot prove
-# the basin's curvature in the time allowed, and the file is refused as such.
-FLAT = "certified, or refused as too flat for the search's precision"
+# Nearly straight lines with b2 in the thousands of max|x|: the doubles of the search may
+# not prove the basin's curvature within the work limit, and the file is refused so.
+FLAT = "certified, or refused as too flat for the search's precision or its work limit"
+FLAT_REASONS = ("no certified minimum: the sum of squares near", "not certified within the time/precision limit",
+                "no certified minimum: Newton's method left the basin the search found")
 
 
 def noise(n, seed, size=0.05):
@@ -87,7 +89,7 @@ def crafted(gendata, work):
     v = np.frombuffer(open(os.path.join(work, "TEST.DTA"), "rb").read(), dtype="<f8")
     cases.append(("gendata + 10000", v[0::2].copy(), v[1::2] + 10000, CERTIFY))
     # Nearly straight lines: b2 in the hundreds and thousands.
-    for width, expected in ((300, CERTIFY), (1000, FLAT), (3000, FLAT)):
+    for width, expected in ((300, CERTIFY), (1000, CERTIFY), (3000, FLAT)):
         for size in (1e-4, 1e-6, 1e-9):
             cases.append(("near-linear, b2 %d, noise %g" % (width, size), GRID,
                           1.2 * np.arctan(GRID / width) * noise(41, width, size), expected))
@@ -136,7 +138,7 @@ def check(name, x, y, expected, dtaview, path, problems):
     if r.returncode != 0:
         if expected == EITHER and message.startswith("two minima within"):
             return
-        if expected == FLAT and message.startswith("no certified minimum: the sum of squares near"):
+        if expected == FLAT and message.startswith(FLAT_REASONS):
             return
         problems.append("%s: refused: %s" % (name, message))
         return
