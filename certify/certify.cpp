@@ -76,11 +76,8 @@ BasinResult certify_basin(const Grouping& g, const Basin& basin, std::size_t fir
 }
 
 bool constants_made() {
+  // The search's and the approach's; each level makes its own on its first use.
   make_constants<64>();
-  make_constants<128>();
-  make_constants<256>();
-  make_constants<512>();
-  static_assert(std::size(Levels) == 3, "every level's constants made");
   return true;
 }
 

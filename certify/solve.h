@@ -53,9 +53,9 @@ LevelResult certify_level(const Grouping& g, const Start& s, const Region& regio
 
 // Boost keeps the constants its functions use (pi for the arctangent, ln 2 for the
 // exponential) in statics made on first use, per thread where the compiler has
-// thread-local storage but shared under MinGW. certify makes them once for every
-// precision, before any certification, under the guard of a function-local static: they
-// are only read afterwards, safe from several threads on every host.
+// thread-local storage but shared under MinGW. Each is made once, before its first use,
+// under the guard of a function-local static (certify's for 64 bits, certify_level's for
+// its own precision): only read afterwards, safe from several threads on every host.
 template <unsigned Bits>
 void make_constants();
 extern template void make_constants<64>();

@@ -185,6 +185,10 @@ template <unsigned Bits>
 LevelResult certify_level(const Grouping& g, const Start& start, const Region& region, int guard, Budget& budget) {
   using F = Real<Bits>;
   using K = LevelResult::Kind;
+  // This precision's constants, made on its first use under the guard of a static (see
+  // make_constants): a file that never needs 512 bits costs no 512-bit pi.
+  static const bool constants = (make_constants<Bits>(), true);
+  (void)constants;
   const RecordsAt<F> d = records_at<F>(g);
   Solution<F> s = converge<Bits>(d, F(start.b1), F(start.b2), budget);
   if (s.kind == Solution<F>::Kind::OutOfBudget) return {K::OutOfBudget, "", {}, 0};

@@ -11,12 +11,14 @@
 // y = t/32, the structured data (few sizes of x, repeats, symmetry) that random doubles
 // seldom are.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "certify/certify.h"
@@ -33,6 +35,7 @@ constexpr double ScanBeyond = 6;
 // squares, plus ScanFloor of the sum of y^2 (the doubles' rounding of the scan itself).
 constexpr double ScanMargin = 1e-9;
 constexpr double ScanFloor = 1e-12;
+constexpr std::chrono::seconds StopAfter{3};
 
 struct Records {
   std::vector<double> x, y;
@@ -120,7 +123,12 @@ Scan scan(const Records& r) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Records r = records_of(data, size);
-  const dtaview::Certification c = dtaview::certify(r.x, r.y);
+  // An input that works to the certification's limit takes seconds, ten times that under
+  // the sanitizers: stopped after StopAfter through its hook, as a caller would.
+  const auto start = std::chrono::steady_clock::now();
+  const std::function<bool()> stop = [&] { return std::chrono::steady_clock::now() - start > StopAfter; };
+  const dtaview::Certification c = dtaview::certify(r.x, r.y, stop);
+  if (c.interrupted) return 0;
   if (!c.fit) {
     if (c.error.empty()) {
       std::fprintf(stderr, "a refusal without a reason\n");

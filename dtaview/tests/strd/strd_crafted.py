@@ -1,7 +1,10 @@
 """dtaview --strd on crafted files of each kind that can defeat a search over b2, against
 an independent search (independent_search.py: mpmath, no code shared with dtaview).
 
-  strd_crafted.py DTAVIEW GENDATA
+  strd_crafted.py DTAVIEW GENDATA [--sanitized]
+
+--sanitized leaves out the files that run to the work limit (seconds each, ten times
+that under the sanitizers).
 
 Each file is certified with the independent search's global minimum (b2 and the sum of
 squares to every printed digit), or refused with the reason the table expects. Exits 1
@@ -152,9 +155,10 @@ def check(name, x, y, expected, dtaview, path, problems):
 
 def main():
     dtaview, gendata = sys.argv[1:3]
+    sanitized = "--sanitized" in sys.argv[3:]
     problems = []
     with tempfile.TemporaryDirectory() as work:
-        cases = crafted(gendata, work)
+        cases = [c for c in crafted(gendata, work) if not (sanitized and c[3] == FLAT)]
         for name, x, y, expected in cases:
             check(name, np.asarray(x, dtype=float), np.asarray(y, dtype=float), expected, dtaview,
                   os.path.join(work, "crafted.dta"), problems)
