@@ -85,7 +85,8 @@ Scaled scaled(const Grouping& g) {
   for (const Group& group : g.groups) largest_x = std::max(largest_x, std::fabs(group.x));
   for (const double v : g.y) largest_y = std::max(largest_y, std::fabs(v));
   s.x_scale = std::ilogb(largest_x);
-  s.y_scale = std::ilogb(largest_y);
+  // Every y of the records with x != 0 may be 0 (the others at x = 0): y_V is 0 then.
+  s.y_scale = largest_y > 0 ? std::ilogb(largest_y) : 0;
   // The classes: groups in increasing x, so -v and v are found from both ends inwards.
   struct Class {
     double size;

@@ -254,6 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "no minimum with b2 > 0: the sum of squares falls as b2 -> 0 (a step fits best)"},
         Refusal{"ALine", on_grid([](double x) { return 0.3 * x; }),
                 "no minimum with b2 > 0: the sum of squares falls as b2 -> infinity (a straight line fits best)"},
+        Refusal{"YOnlyAtZero", {{0, 1}, {-1, 0}, {2, 0}, {0, -2}},
+                "no minimum with b2 > 0: the sum of squares is the same for every b2 (b1 = 0 fits best)"},
         Refusal{"TooMany", std::vector<Record>(CertifyMaxRecords + 1, Record{1, 1}),
                 "more than 100000 records: too many to certify"}),
     [](const auto& info) { return std::string(info.param.name); });
