@@ -25,9 +25,25 @@ std::string right(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
-// A value that starts at column 45, or an integer that ends at column 54, after a label.
+// The layout's columns (from 1): the totals' values start at ValueColumn, their integers
+// end at IntegerEndColumn; a parameter line is "  bN = ", the two starts right-aligned in
+// StartWidth with StartGap between, the value in ValueWidth and its deviation in
+// DeviationWidth; a data line is y and x right-aligned in DataWidth, DataGap between.
+constexpr std::size_t ValueColumn = 45;
+constexpr std::size_t IntegerEndColumn = 54;
+constexpr std::size_t StartWidth = 8;
+constexpr std::size_t StartGap = 4;
+constexpr std::size_t ValueWidth = 20;
+constexpr std::size_t DeviationWidth = 18;
+constexpr std::size_t DataWidth = 24;
+constexpr std::size_t DataGap = 2;
+// The indent of the header's continuation lines, under the text after "Dataset Name:  ".
+constexpr std::size_t Indent = 15;
+
+// A value that starts at ValueColumn, or an integer that ends at IntegerEndColumn, after
+// a label.
 std::string labelled(const std::string& label, const std::string& value, bool integer) {
-  const std::size_t column = integer ? 54 - value.size() : 44;
+  const std::size_t column = integer ? IntegerEndColumn - value.size() : ValueColumn - 1;
   return label + std::string(column > label.size() ? column - label.size() : 1, ' ') + value;
 }
 
@@ -65,17 +81,10 @@ class Lines {
   std::vector<std::string> lines_;
 };
 
-}  // namespace
-
-StrdText strd_text(std::span<const double> x, std::span<const double> y, std::string_view name,
-                   const std::optional<clock_reading::Reading>& made_by) {
-  const Certification c = certify(x, y);
-  if (!c.fit) return {"", c.error};
-  const CertifiedFit& f = *c.fit;
+// Lines 1 to 34: what the problem is, where it came from, how it was certified.
+void header(Lines& t, const CertifiedFit& f, std::string_view name, const std::optional<clock_reading::Reading>& made_by) {
   const std::string n = std::to_string(f.n);
-  const std::string indent(15, ' ');
-
-  Lines t;
+  const std::string indent(Indent, ' ');
   t.at(1, "dtaview --strd: a certified nonlinear regression problem in the StRD layout");
   const std::string reading = made_by ? clock_reading::TextOf(*made_by).c_str() : "";
   t.at(2, "Dataset Name:  " + (made_by ? "gendata-" + reading : std::string("arctan")) + "  (" +
@@ -113,23 +122,38 @@ StrdText strd_text(std::span<const double> x, std::span<const double> y, std::st
   t.at(31, "Model:         Miscellaneous Class");
   t.at(32, indent + "2 Parameters (b1 and b2)");
   t.at(34, indent + "y = b1 * arctan(x / b2)  +  e");
+}
+
+// Lines 38 to 47: the starting and certified values, and the totals.
+void certified_values(Lines& t, const CertifiedFit& f) {
   t.at(38, "          Starting Values                  Certified Values");
   t.at(40, "        Start 1     Start 2           Parameter     Standard Deviation");
-  const auto parameter = [&](const char* label, double s1, double s2, const std::string& value,
-                             const std::string& sd) {
-    return std::string("  ") + label + " = " + right(shortest(s1), 8) + "    " + right(shortest(s2), 8) + right(value, 20) +
-           right(sd, 18);
+  const auto parameter = [&](const char* label, const std::string& s1, const std::string& s2,
+                             const std::string& value, const std::string& sd) {
+    return std::string("  ") + label + " = " + right(s1, StartWidth) + std::string(StartGap, ' ') +
+           right(s2, StartWidth) + right(value, ValueWidth) + right(sd, DeviationWidth);
   };
   t.at(41, parameter("b1", f.start1[0], f.start2[0], f.b1_text, f.sd1_text));
   t.at(42, parameter("b2", f.start1[1], f.start2[1], f.b2_text, f.sd2_text));
   t.at(44, labelled("Residual Sum of Squares:", f.rss_text, false));
   t.at(45, labelled("Residual Standard Deviation:", f.rsd_text, false));
   t.at(46, labelled("Degrees of Freedom:", std::to_string(f.dof), true));
-  t.at(47, labelled("Number of Observations:", n, true));
+  t.at(47, labelled("Number of Observations:", std::to_string(f.n), true));
+}
+
+}  // namespace
+
+StrdText strd_text(std::span<const double> x, std::span<const double> y, std::string_view name,
+                   const std::optional<clock_reading::Reading>& made_by) {
+  const Certification c = certify(x, y);
+  if (!c.fit) return {"", c.error};
+  Lines t;
+  header(t, *c.fit, name, made_by);
+  certified_values(t, *c.fit);
   t.at(60, "Data:   y           x");
   std::string text = t.joined();
   for (std::size_t i = 0; i < x.size(); ++i) {
-    text += right(shortest(y[i]), 24) + "  " + right(shortest(x[i]), 24) + "\n";
+    text += right(shortest(y[i]), DataWidth) + std::string(DataGap, ' ') + right(shortest(x[i]), DataWidth) + "\n";
   }
   return {text, ""};
 }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -14,6 +15,9 @@
 #include <vector>
 
 #include "certify/certify.h"
+#include "certify/arctangent.h"
+#include "certify/precision.h"
+#include "certify/rounding.h"
 #include "src/cli.h"
 #include "src/records.h"
 #include "replay/seed.h"
@@ -179,25 +183,30 @@ TEST(Strd, ValuesNearARoundingBoundaryAreDecidedAtAHigherPrecision) {
 struct Rounding {
   const char* expansion;
   int digits, guard;
-  const char* rounded;  // empty: too near half a unit to decide
+  Rounded::Kind kind;
+  const char* rounded;  // where decided
 };
 
 TEST(Strd, RoundScientific) {
+  using K = Rounded::Kind;
   const Rounding cases[] = {
-      {"1.23456789014899e+00", 11, 2, "1.2345678901E+00"},
-      {"1.23456789015101e+00", 11, 2, "1.2345678902E+00"},
-      {"1.234567890150009e+00", 11, 4, ""},
-      {"1.234567890149991e+00", 11, 4, ""},
-      {"1.234567890150010e+00", 11, 4, "1.2345678902E+00"},  // 10^-4 from half: decided
-      {"9.99999999996e-05", 11, 0, "1.0000000000E-04"},
-      {"-9.99999999996e+99", 11, 0, "-1.0000000000E+100"},
-      {"2.5e-301", 1, 0, "3E-301"},
-      {"2.4e+07", 1, 0, "2E+07"},
-      {"0.000000000000e+00", 11, 1, "0.0000000000E+00"},
-      {"1.2e+00", 11, 0, ""},  // too few digits to round
+      {"1.23456789014899e+00", 11, 2, K::Decided, "1.2345678901E+00"},
+      {"1.23456789015101e+00", 11, 2, K::Decided, "1.2345678902E+00"},
+      {"1.234567890150009e+00", 11, 4, K::TooNear, ""},
+      {"1.234567890149991e+00", 11, 4, K::TooNear, ""},
+      {"1.234567890150010e+00", 11, 4, K::Decided, "1.2345678902E+00"},  // 10^-4 from half: decided
+      {"9.99999999996e-05", 11, 0, K::Decided, "1.0000000000E-04"},
+      {"-9.99999999996e+99", 11, 0, K::Decided, "-1.0000000000E+100"},
+      {"2.5e-301", 1, 0, K::Decided, "3E-301"},
+      {"2.4e+07", 1, 0, K::Decided, "2E+07"},
+      {"0.000000000000e+00", 11, 1, K::Decided, "0.0000000000E+00"},
+      {"1.2e+00", 11, 0, K::TooFewDigits, ""},  // too few digits to round
+      {"1.23456789012345", 11, 0, K::TooFewDigits, ""},  // no exponent
   };
   for (const Rounding& r : cases) {
-    EXPECT_EQ(round_scientific(r.expansion, r.digits, r.guard), r.rounded) << r.expansion;
+    const Rounded got = round_scientific(r.expansion, r.digits, r.guard);
+    EXPECT_EQ(got.kind, r.kind) << r.expansion;
+    EXPECT_EQ(got.text, r.rounded) << r.expansion;
   }
 }
 
@@ -245,6 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "no minimum with b2 > 0: the sum of squares falls as b2 -> 0 (a step fits best)"},
         Refusal{"ALine", on_grid([](double x) { return 0.3 * x; }),
                 "no minimum with b2 > 0: the sum of squares falls as b2 -> infinity (a straight line fits best)"},
+        Refusal{"YOnlyAtZero", {{0, 1}, {-1, 0}, {2, 0}, {0, -2}},
+                "no minimum with b2 > 0: the sum of squares is the same for every b2 (b1 = 0 fits best)"},
         Refusal{"TooMany", std::vector<Record>(CertifyMaxRecords + 1, Record{1, 1}),
                 "more than 100000 records: too many to certify"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -287,6 +298,90 @@ TEST(Strd, CertifyFromSeveralThreadsAtOnce) {
   }
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(together, alone);
+}
+
+// Every double, subnormals included, converts back from 64 bits as itself, and a value
+// half-way between two doubles goes to the even one: Boost's own conversion asserts on a
+// subnormal result and rounds it wrongly in a release build.
+TEST(Strd, NearestDoubleIsExactForEveryDouble) {
+  using certified::nearest_double;
+  using certified::ScanReal;
+  const double doubles[] = {0x1p-1074, 0x3p-1074, 0x1.fffffffffffffp-1023, 0x1p-1022, 0x1.0000000000001p-1022,
+                            1e-315, 4.79e-322, 0.1, 1, 0x1.fffffffffffffp+1023, -0x5p-1074, -2.5};
+  for (const double d : doubles) {
+    EXPECT_EQ(nearest_double(ScanReal(d)), d) << d;
+    // Half-way to the next double up (in magnitude): to the one whose last bit is 0.
+    const double next = std::nextafter(d, d < 0 ? -HUGE_VAL : HUGE_VAL);
+    if (!std::isfinite(next)) continue;
+    const double half = nearest_double((ScanReal(d) + ScanReal(next)) / 2);
+    std::uint64_t bits;
+    std::memcpy(&bits, &half, sizeof bits);
+    EXPECT_TRUE(half == d || half == next) << d;
+    EXPECT_EQ(bits & 1, 0u) << d;
+    // A little above half-way: up.
+    EXPECT_EQ(nearest_double((ScanReal(d) + ScanReal(next)) / 2 + (ScanReal(next) - ScanReal(d)) / 1024), next) << d;
+  }
+  // Below half the least subnormal: 0; half of it: 0 (even); a little above: the least.
+  EXPECT_EQ(nearest_double(ldexp(ScanReal(1), -1076)), 0.0);
+  EXPECT_EQ(nearest_double(ldexp(ScanReal(1), -1075)), 0.0);
+  EXPECT_EQ(nearest_double(ldexp(ScanReal(1), -1075) * (1 + ldexp(ScanReal(1), -60))), 0x1p-1074);
+  // Past the largest double: infinity, from half-way up.
+  EXPECT_EQ(nearest_double(ldexp(ScanReal(2) - ldexp(ScanReal(1), -53), 1023)), HUGE_VAL);
+  EXPECT_EQ(nearest_double(ldexp(ScanReal(-1), 1100)), -HUGE_VAL);
+  EXPECT_EQ(nearest_double(certified::Real<128>("1e-315")), 1e-315);
+  EXPECT_EQ(nearest_double(certified::Real<128>("-3e-320")), -3e-320);
+}
+
+// The search's arctangent in doubles within its stated relative error of the exact one,
+// at the ends of its reduction's pieces, far out, and at 20 000 points over 1200 binades.
+TEST(Strd, ScanArctangentWithinItsBound) {
+  using certified::Real;
+  std::vector<double> z = {0x1p-1074, 0x1p-1022, 0x1p-60, 1.0 / 16, std::nextafter(1.0 / 16, 1.0), 0.1, 0.5, 1 - 0x1p-53,
+                           1, 1 + 0x1p-52, 15.9999, 16, 1e8, 0x1p600, 0x1.fffffffffffffp+1023};
+  for (int k = 0; k <= 8; ++k) {
+    for (const double d : {-1.0 / 16, 1.0 / 16}) {
+      if (k / 8.0 + d > 0) z.push_back(std::nextafter(k / 8.0 + d, 0.5));
+    }
+  }
+  for (int i = 0; i < 20000; ++i) z.push_back(std::ldexp(1 + (i % 97) / 97.0, i % 1200 - 600));
+  for (const double v : z) {
+    const Real<128> exact = atan(Real<128>(v));
+    const Real<128> error = abs(Real<128>(certified::arctangent(v)) - exact);
+    EXPECT_LE(error, exact * certified::ArctanError) << std::hexfloat << v;
+  }
+}
+
+// The starting values are decimal texts: Start 1 is exactly twice and ten times Start 2,
+// whatever the double nearest it, and the values beyond a double's range are texts too.
+TEST(Strd, StartsAreExactDecimalTexts) {
+  struct Case {
+    const char* certified;  // as printed
+    const char* start2;
+    const char* twice;
+    const char* ten_times;
+  };
+  const Case cases[] = {
+      {"7.3456789012E-02", "0.07", "0.14", "0.7"},  // 10 x 0.07 is 0.7000000000000001 in doubles
+      {"8.9E-02", "0.09", "0.18", "0.9"},           // and 0.8999999999999999
+      {"9.8794023690E-01", "1", "2", "10"},
+      {"-4.5E+00", "-5", "-10", "-50"},
+      {"6.2E+00", "6", "12", "60"},
+      {"1.2345E-05", "1e-05", "2e-05", "1e-04"},
+      {"3.14E-320", "3e-320", "6e-320", "3e-319"},
+      {"1.6E+308", "2e+308", "4e+308", "2e+309"},
+      {"2.5E-400", "3e-400", "6e-400", "3e-399"},
+  };
+  for (const Case& c : cases) {
+    const Decimal d = one_digit(c.certified);
+    EXPECT_EQ(decimal_text(d), c.start2) << c.certified;
+    EXPECT_EQ(decimal_text(times(d, 2)), c.twice) << c.certified;
+    EXPECT_EQ(decimal_text(times(d, 10)), c.ten_times) << c.certified;
+  }
+  // A gendata file whose Start 1 was 0.7000000000000001: its line in line.
+  const Columns g = columns(gendata_records(clock_reading::SeedOf({20, 40, 17, 52})));
+  const StrdText t = strd_text(g.x, g.y, "TEST.DTA", std::nullopt);
+  ASSERT_EQ(t.error, "");
+  EXPECT_NE(t.text.find("\n  b2 =      0.7        0.07    6.6414734127E-02"), std::string::npos) << t.text.substr(0, 3000);
 }
 
 }  // namespace

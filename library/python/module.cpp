@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -280,9 +282,17 @@ std::span<const double> span_of(const Values& array) {
 gendata::Certified certify_of(const py::object& x, const py::object& y) {
   const Values xs = values_of(x, "x");
   const Values ys = values_of(y, "y");
+  // The signal handlers (Ctrl-C) run at each of certify's checks, about every tenth of a
+  // second of work; one that raises (KeyboardInterrupt) stops it with that exception.
+  const std::function<bool()> interrupted = [] {
+    const py::gil_scoped_acquire held;
+    return PyErr_CheckSignals() != 0;
+  };
   try {
-    py::gil_scoped_release unlocked;
-    return gendata::certify(span_of(xs), span_of(ys));
+    const py::gil_scoped_release unlocked;
+    return gendata::certify(span_of(xs), span_of(ys), interrupted);
+  } catch (const gendata::Interrupted&) {
+    throw py::error_already_set();
   } catch (const std::invalid_argument& refused) {
     refuse_fit(refused, xs, ys);
   }

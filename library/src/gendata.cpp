@@ -1,5 +1,6 @@
 #include "gendata/gendata.h"
 
+#include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <utility>
@@ -96,20 +97,33 @@ Finding find_reading(std::span<const std::byte> file) {
 
 Finding find_reading(std::string_view file) { return find_reading(std::as_bytes(std::span(file))); }
 
-Certified certify(std::span<const double> x, std::span<const double> y) {
+Certified certify(std::span<const double> x, std::span<const double> y) { return certify(x, y, {}); }
+
+Certified certify(std::span<const double> x, std::span<const double> y, const std::function<bool()>& interrupted) {
   dtaview::Certification found;
   Certified fit;
   {
     // The environment the covariance's product needs too (it leaves no flag raised in
     // the caller's).
     const detail::DefaultFloatingPoint environment;
-    found = dtaview::certify(x, y);
+    found = dtaview::certify(x, y, interrupted);
     if (found.fit) {
       const dtaview::CertifiedFit& f = *found.fit;
       fit = {f.b1, f.b2, f.sd1, f.sd2, f.rss, f.rsd, f.dof, f.n, f.correlation, f.correlation * f.sd1 * f.sd2};
     }
   }
+  if (found.interrupted) throw Interrupted("certify interrupted");
   if (!found.fit) throw std::invalid_argument(found.error);
+  const dtaview::CertifiedFit& f = *found.fit;
+  // Each value as the double nearest it: refused where that is an infinity, or 0 for a
+  // value that is not 0.
+  const std::pair<double, const std::string*> values[] = {{f.b1, &f.b1_text}, {f.b2, &f.b2_text}, {f.sd1, &f.sd1_text},
+                                                          {f.sd2, &f.sd2_text}, {f.rss, &f.rss_text}, {f.rsd, &f.rsd_text}};
+  for (const auto& [v, text] : values) {
+    if (std::isinf(v) || (v == 0 && text->find_first_not_of("-0.E+") != std::string::npos)) {
+      throw std::range_error("a certified value (" + *text + ") lies beyond the range of a double");
+    }
+  }
   return fit;
 }
 

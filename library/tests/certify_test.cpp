@@ -125,4 +125,33 @@ TEST(LibraryCertify, EachRefusalOfStrdSaysWhy) {
   }
 }
 
+// A b2 beyond the doubles' range is certified and printed by strd, and refused by
+// certify, whose answer is doubles; a hook that asks to stop stops it.
+TEST(LibraryCertify, ValuesBeyondADoubleAndTheStopHook) {
+  std::vector<double> x, y;
+  for (int i = -20; i <= 20; ++i) {
+    x.push_back(i * 0.5e307);
+    y.push_back(1.2 * std::atan(i * 0.005) * (1 + 1e-4 * std::sin(i)));  // b2 about 1e309
+  }
+  EXPECT_NE(gendata::strd(x, y).find("\n  b2 = "), std::string::npos);
+  try {
+    gendata::certify(x, y);
+    ADD_FAILURE() << "a b2 beyond the doubles returned";
+  } catch (const std::range_error& e) {
+    const std::string what = e.what();
+    EXPECT_TRUE(what.starts_with("a certified value (") && what.ends_with("E+309) lies beyond the range of a double"))
+        << what;
+  }
+  // 20 000 values of x: work enough for the hook to be asked twice.
+  std::vector<double> many_x, many_y;
+  for (int i = 0; i < 20000; ++i) {
+    many_x.push_back(-10 + i / 1000.0);
+    many_y.push_back(std::atan(many_x.back() / 0.1) * (1 + 0.05 * std::sin(i)));
+  }
+  int asked = 0;
+  EXPECT_THROW(gendata::certify(many_x, many_y, [&] { return ++asked == 2; }), gendata::Interrupted);
+  EXPECT_EQ(asked, 2);
+  EXPECT_NO_THROW(gendata::certify(many_x, many_y, [] { return false; }));
+}
+
 }  // namespace

@@ -22,8 +22,10 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -101,8 +103,19 @@ struct Certified {
 };
 // Throws std::invalid_argument saying why for each case `dtaview --strd` refuses: x and
 // y of different lengths, fewer than 3 or more than 100 000 records, a value that is not
-// finite, every x or every y 0, one size of x only, no minimum with b2 > 0.
+// finite, every x or every y 0, one size of x only, no minimum with b2 > 0, no minimum
+// certified within the work limit; and std::range_error when a certified value lies
+// beyond what a double holds (an infinity, or 0 for a value that is not).
 GENDATA_API Certified certify(std::span<const double> x, std::span<const double> y);
+// Thrown by certify when its `interrupted` hook returned true.
+class GENDATA_API Interrupted : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+// The same, asking `interrupted` about every tenth of a second of work (on the calling
+// thread) whether to stop.
+GENDATA_API Certified certify(std::span<const double> x, std::span<const double> y,
+                              const std::function<bool()>& interrupted);
 
 // The reference-problem text of `dtaview --strd` for x, y (the same layout and digits),
 // with `name` in its header as dtaview shows a file's name. When x, y are the records of

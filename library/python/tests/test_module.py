@@ -5,10 +5,12 @@ import os
 import pathlib
 import re
 import shutil
+import signal
 import socket
 import stat
 import subprocess
 import sys
+import threading
 import time
 
 import numpy as np
@@ -469,3 +471,22 @@ def test_certify_takes_every_kind_of_real_number():
         assert gendata.certify(x, d.y).b1 == gendata.certify(np.asarray(x, dtype=float), d.y).b1
     assert gendata.certify((d.x * 2).astype(np.int64), d.y).n == 41
     assert gendata.certify(tuple(d.x), memoryview(d.y)) == c
+
+
+def test_certify_stops_at_ctrl_c_with_keyboard_interrupt():
+    # 100 000 records of as many values of x: certify works for a second or two; a SIGINT
+    # 0.2 s in stops it there, with the handler's KeyboardInterrupt.
+    rng = np.random.default_rng(28)
+    x = rng.uniform(-10, 10, 100_000)
+    y = np.arctan(x / 0.1) * (1 + rng.uniform(-0.075, 0.075, x.size))
+    start = time.monotonic()
+    assert gendata.certify(x, y).n == x.size
+    whole = time.monotonic() - start
+    timer = threading.Timer(0.2, lambda: os.kill(os.getpid(), signal.SIGINT))
+    start = time.monotonic()
+    timer.start()
+    with pytest.raises(KeyboardInterrupt):
+        gendata.certify(x, y)
+    stopped = time.monotonic() - start
+    timer.join()
+    assert stopped < whole / 2, (stopped, whole)

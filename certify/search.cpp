@@ -1,0 +1,462 @@
+#include "certify/search.h"
+
+#include "certify/arctangent.h"
+
+#include <algorithm>
+#include <ios>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+#include <optional>
+
+namespace dtaview::certified {
+
+namespace {
+
+// The search works with x scaled by a power of two so that max|x| lies in [1, 2), b2
+// with it (the model depends on x / b2 alone), and y scaled so that max|y| lies in
+// [1, 2): exact but for y below 2^-1022 of the largest, which add nothing a double holds.
+//
+// The grid is in t = log2 b2 (scaled), at whole numbers at first, halved where needed:
+// from TailSpan below the smallest |x| to TailSpan above the largest; each end moves out
+// by TailStep while the bound beyond it does not exclude it.
+constexpr double TailSpan = 16;
+constexpr double TailStep = 8;
+// The narrowest interval halved, in t: narrower, the search gives up (two minima, or one
+// flat basin, closer than the doubles tell apart).
+constexpr double MinWidth = 0x1p-36;
+// Each evaluation's rounding, as a multiple of the records' count (below): x / b2 (2^-52
+// relative, which moves arctan by as much) or the 64-bit arctangent rounded to double
+// (2^-52.9), and each sum of n terms with at most n roundings, whose terms sum to at
+// most |y| |a| (Cauchy-Schwarz); with the double arctangent's error (ArctanErrors). h is then within
+// ErrorH of its value; h' within DerivativeError * ErrorH and h'' within
+// SecondDerivativeError * ErrorH (their terms are at most 2 and 8 by the bounds below).
+constexpr double ErrorPerRecord = 0x1p-50;
+// The arctangent's own relative error (arctangent.h) moves y.a and |a| by at most that
+// share of |y| |a| and |a|: h by twice it, counted twice over.
+constexpr double ArctanErrors = 4;
+constexpr int ErrorSlackRecords = 16;
+constexpr double DerivativeError = 4;
+constexpr double SecondDerivativeError = 16;
+// The relative margin by which every bound computed in doubles is widened, for its own
+// rounding.
+constexpr double BoundSlack = 0x1p-40;
+// Below this many ErrorH at its best, h cannot be told from 0: the sum of squares is the
+// same for every b2.
+constexpr double ConstantH = 8;
+
+// One grid point: b2 (scaled), h and its first two derivatives in t (natural log of b2),
+// |a|, |a'|^2, and b1 at its best (for the scaled y).
+struct Point {
+  double t;  // log2 of b2
+  ScanReal b2;
+  double h, d, dd;
+  double norm_a, norm_da2;
+  double b1;
+};
+
+// The search works on the classes of records of one |x|: a(b2) = sign(x) arctan(|x| / b2)
+// lies, for every b2, in the space of vectors constant up to sign(x) on each class, so
+// only y's projection on that space matters (the rest adds the same to every sum of
+// squares): per class, Y = sum sign(x) y, with |y_V|^2 = sum Y^2 / w. A file of
+// antisymmetric data with a large constant added (gendata's file + 10000) is searched as
+// the antisymmetric part alone.
+struct Scaled {
+  std::vector<ScanReal> x;      // per class, |x| scaled, increasing
+  std::vector<double> x_double; // the same as doubles where they are normal, else 0
+  std::vector<double> y_sum;    // per class: Y, scaled
+  std::vector<double> weight;   // per class: its count
+  std::vector<double> abs_weight;  // prefix sums of the weights: abs_weight[k] = sum before k
+  double norm_y = 0;            // |y_V|
+  ScanReal inv_x_norm, x_norm, x3_norm;  // |1/x|, |x|, |x^3| (weighted)
+  double x3_norm_double = 0;             // |x^3|, rounded up
+  int x_scale = 0, y_scale = 0;
+  double error_h = 0;
+};
+
+// A class's Y is summed at ClassBits, then rounded to double: within 2^-53 |Y| plus
+// 2^-(ClassBits - 1) of the sum of |y| for each of its records.
+constexpr unsigned ClassBits = 128;
+
+Scaled scaled(const Grouping& g) {
+  Scaled s;
+  double largest_x = 0, largest_y = 0;
+  for (const Group& group : g.groups) largest_x = std::max(largest_x, std::fabs(group.x));
+  for (const double v : g.y) largest_y = std::max(largest_y, std::fabs(v));
+  s.x_scale = std::ilogb(largest_x);
+  // Every y of the records with x != 0 may be 0 (the others at x = 0): y_V is 0 then.
+  s.y_scale = largest_y > 0 ? std::ilogb(largest_y) : 0;
+  // The classes: groups in increasing x, so -v and v are found from both ends inwards.
+  struct Class {
+    double size;
+    Real<ClassBits> sum = 0, magnitude = 0;
+    double count = 0;
+  };
+  std::vector<Class> classes;
+  {
+    std::vector<const Group*> by_size;
+    for (const Group& group : g.groups) by_size.push_back(&group);
+    std::stable_sort(by_size.begin(), by_size.end(),
+                     [](const Group* a, const Group* b) { return std::fabs(a->x) < std::fabs(b->x); });
+    for (const Group* group : by_size) {
+      const double size = std::fabs(group->x);
+      if (classes.empty() || classes.back().size != size) classes.push_back({size});
+      Class& c = classes.back();
+      for (std::size_t j = 0; j < group->count; ++j) {
+        const Real<ClassBits> v = ldexp(Real<ClassBits>(g.y[group->first + j]), -s.y_scale);
+        c.sum += group->x < 0 ? Real<ClassBits>(-v) : v;
+        c.magnitude += abs(v);
+      }
+      c.count += static_cast<double>(group->count);
+    }
+  }
+  std::size_t records = g.y_at_0.size();
+  double yy = 0, rounding = 0;
+  ScanReal inv = 0, x2 = 0, x6 = 0;
+  double before = 0;
+  for (const Class& c : classes) {
+    const ScanReal x = ldexp(ScanReal(c.size), -s.x_scale);
+    const double y = nearest_double(c.sum);
+    const double w = c.count;
+    records += static_cast<std::size_t>(w);
+    s.x.push_back(x);
+    const double xd = nearest_double(x);
+    s.x_double.push_back(std::isnormal(xd) ? xd : 0);
+    s.y_sum.push_back(y);
+    s.weight.push_back(w);
+    s.abs_weight.push_back(before);
+    before += w;
+    yy += y * y / w;
+    const double error = 0x1p-53 * std::fabs(y) + nearest_double(ldexp(c.magnitude, -static_cast<int>(ClassBits) + 1));
+    rounding += error * error / w;
+    inv += w / (x * x);
+    x2 += w * x * x;
+    x6 += w * x * x * x * x * x * x;
+  }
+  s.abs_weight.push_back(before);
+  s.norm_y = std::sqrt(yy);
+  s.inv_x_norm = sqrt(inv);
+  s.x_norm = sqrt(x2);
+  s.x3_norm = sqrt(x6);
+  s.x3_norm_double = nearest_double(s.x3_norm) * (1 + BoundSlack);
+  // The evaluation's rounding, and Y's: a change dy of y_V moves h by at most
+  // 2 |dy| / |y_V|.
+  s.error_h = static_cast<double>(records + ErrorSlackRecords) * ErrorPerRecord + ArctanErrors * ArctanError +
+              (s.norm_y > 0 ? 2 * std::sqrt(rounding) / s.norm_y * (1 + BoundSlack) : 0);
+  return s;
+}
+
+// b2 = 2^t, t a dyadic fraction.
+ScanReal power_of_two(double t) {
+  static const ScanReal ln2 = log(ScanReal(2));
+  const double whole = std::floor(t);
+  return ldexp(exp(ScanReal(t - whole) * ln2), static_cast<int>(whole));
+}
+
+// For u = |x| / b2: u / (1 + u^2) (= |a'|, a' = d arctan(x / b2) / d ln b2) and
+// u (1 - u^2) / (1 + u^2)^2 (= |a''| with a's sign), beyond 2^26 as 1 / u and -1 / u.
+constexpr double LargeU = 0x1p26;
+
+Point evaluate_at(const Scaled& s, double t, std::int64_t& cost) {
+  Point p{t, power_of_two(t), 0, 0, 0, 0, 0, 0};
+  double ya = 0, ya1 = 0, ya2 = 0, aa = 0, aa1 = 0, aa2 = 0, a1a1 = 0;
+  // In doubles where b2, x and x / b2 are normal doubles (z within 2^-52 of x / b2,
+  // arctan(z) within as much of arctan(x / b2)), else from the 64-bit quotient.
+  const double b2 = nearest_double(p.b2);
+  const bool in_doubles = std::isnormal(b2);
+  cost = 0;
+  for (std::size_t i = 0; i < s.x.size(); ++i) {
+    double a, u;
+    if (const double q = s.x_double[i] / b2; in_doubles && s.x_double[i] != 0 && std::isnormal(q)) {
+      u = q;
+      a = arctangent(u);
+      cost += 1;
+    } else {
+      cost += UnitsAt<64>;
+      const ScanReal z = s.x[i] / p.b2;
+      a = nearest_double(atan(z));
+      u = nearest_double(z);
+    }
+    double f, phi;
+    if (u > LargeU) {
+      f = 1 / u;
+      phi = -f;
+    } else {
+      const double q = 1 + u * u;
+      f = u / q;
+      phi = f * (1 - u * u) / q;
+    }
+    const double a1 = -f, a2 = phi;
+    const double y = s.y_sum[i], w = s.weight[i];
+    ya += y * a;
+    ya1 += y * a1;
+    ya2 += y * a2;
+    aa += w * a * a;
+    aa1 += w * a * a1;
+    aa2 += w * a * a2;
+    a1a1 += w * a1 * a1;
+  }
+  const double n = std::sqrt(aa);
+  const double scale = s.norm_y * n;
+  const double dn = aa1 / n;                     // |a|'
+  const double ddn = (aa2 + a1a1 - dn * dn) / n;  // |a|''
+  p.h = ya / scale;
+  p.d = ya1 / scale - p.h * aa1 / aa;
+  p.dd = (ya2 - 2 * ya1 * dn / n - ya * ddn / n + 2 * ya * dn * dn / (n * n)) / scale;
+  p.norm_a = n;
+  p.norm_da2 = a1a1;
+  p.b1 = ya / aa;
+  return p;
+}
+
+// The weight of the records with |x| in [lo, hi].
+double weight_within(const Scaled& s, const ScanReal& lo, const ScanReal& hi) {
+  const auto first = std::lower_bound(s.x.begin(), s.x.end(), lo);
+  const auto last = std::upper_bound(s.x.begin(), s.x.end(), hi);
+  return s.abs_weight[static_cast<std::size_t>(last - s.x.begin())] -
+         s.abs_weight[static_cast<std::size_t>(first - s.x.begin())];
+}
+
+// sum over m >= 1 of (2m)^3 / (2m + 1) U^(2(m - 1)), for U <= 1/2: the terms' ratio is at
+// most q = (1 + 1/m)^3 U^2 <= (41/40)^3 / 4 from m = SeriesTerms on, so the rest after
+// SeriesTerms terms is at most q / (1 - q) < 3/8 of the last.
+constexpr int SeriesTerms = 40;
+double series_bound(double u) {
+  double sum = 0, power = 1, term = 0;
+  for (int m = 1; m <= SeriesTerms; ++m) {
+    const double k = 2.0 * m;
+    term = k * k * k / (k + 1) * power;
+    sum += term;
+    power *= u * u;
+  }
+  return (sum + term * 3 / 8) * (1 + BoundSlack);
+}
+
+// A surviving interval narrower than FlatWidth whose curvature could be proved only at a
+// width below FlatHalvings of its own (or not at all, within the rounding) is not halved
+// further: the basin is too flat for the doubles, and the search is refused if the
+// interval survives to the end.
+constexpr double FlatWidth = 0x1p-10;
+constexpr double FlatHalvings = 0x1p-14;
+// What sorting and classifying one point's interval costs, in double arctangents.
+constexpr std::int64_t PassUnitsPerPoint = 8;
+
+enum class Verdict { Drop, Candidate, Refine, Flat };
+
+const char* const ConstantMessage = "no minimum with b2 > 0: the sum of squares is the same for every b2 (b1 = 0 fits best)";
+
+struct Classified {
+  Verdict verdict;
+  int curvature;  // the sign of h'' where it is proved (a candidate's)
+};
+
+int strict_sign(double v, double error) { return v > error ? 1 : v < -error ? -1 : 0; }
+
+// The largest value of sigma h over [p, q], from both ends' values and slopes and the
+// bound m1 on |h'| and m2 on |h''| between them.
+double upper_bound(const Point& p, const Point& q, double sigma, double width, double m1, double m2, double eh,
+                   double ed) {
+  const double hp = sigma * p.h + eh, hq = sigma * q.h + eh;
+  const double first = (hp + hq + m1 * width) / 2;
+  // From each end: a parabola above h (its slope at the end, its curvature m2). The
+  // least of the two is largest at an end or where they cross (their difference is
+  // linear).
+  const double sp = sigma * p.d + ed, sq = sigma * q.d - ed;
+  const auto from_p = [&](double s) { return hp + sp * s + m2 * s * s / 2; };
+  const auto from_q = [&](double s) { return hq - sq * (width - s) + m2 * (width - s) * (width - s) / 2; };
+  double second = std::max(std::min(from_p(0), from_q(0)), std::min(from_p(width), from_q(width)));
+  const double d0 = from_p(0) - from_q(0), d1 = from_p(width) - from_q(width);
+  if ((d0 < 0) != (d1 < 0) && d0 != d1) {
+    const double cross = std::clamp(d0 * width / (d0 - d1), 0.0, width);
+    second = std::max(second, from_p(cross));
+  }
+  const double bound = std::min(first, second);
+  return bound + BoundSlack * (1 + std::fabs(bound) + m2 * width * width);
+}
+
+Classified classify(const Scaled& s, const Point& p, const Point& q, double threshold) {
+  const double eh = s.error_h, ed = DerivativeError * eh, edd = SecondDerivativeError * eh;
+  const double width = (q.t - p.t) * std::numbers::ln2 * (1 + BoundSlack);
+  // |a'|, |a''| and |a'''| are each at most u / (1 + u^2) at every point of the interval,
+  // which is at most the larger of its values at the ends, or 1/2 where u = 1 lies
+  // between: |a^(k)| <= A. With r = A / |a| (|a| least at q), |h'| <= r,
+  // |h''| <= 2r + 6r^2 and |h'''| <= 2r + 18r^2 + 36r^3 (h = y.a / (|y| |a|), its
+  // derivatives by Leibniz's rule, each |a^(k)| by A).
+  const double inside = weight_within(s, p.b2, q.b2);
+  const double big_a = std::sqrt(p.norm_da2 + q.norm_da2 + inside / 4) * (1 + BoundSlack) +
+                       std::numeric_limits<double>::min();
+  double r = big_a / (q.norm_a * (1 - BoundSlack));
+  // Where every u <= 1/2, the same for b2 a (whose direction is a's): its derivatives in t
+  // are b2 times (1 + d/dt)^k a = sum over m >= 1 of (-1)^m (-2m)^k u^(2m+1) / (2m + 1),
+  // at most u^3 SeriesBound(U) with U the largest u, for k <= 3: small where the model
+  // is nearly a straight line, where a's own derivatives are not.
+  if (const double lo = nearest_double(p.b2); lo >= 4) {
+    const double u = 2 / lo;
+    const double x3 = s.x3_norm_double / (lo * lo * lo);
+    r = std::min(r, series_bound(u) * x3 * (1 + BoundSlack) / (q.norm_a * (1 - BoundSlack)));
+  }
+  const double m1 = r, m2 = 2 * r + 6 * r * r, m3 = 2 * r + 18 * r * r + 36 * r * r * r;
+  const double above = upper_bound(p, q, 1, width, m1, m2, eh, ed);
+  const double below = upper_bound(p, q, -1, width, m1, m2, eh, ed);
+  if (std::max(above, below) < threshold) return {Verdict::Drop, 0};
+  const int sign_h = below < 0 ? 1 : above < 0 ? -1 : 0;
+  const int dp = strict_sign(p.d, ed), dq = strict_sign(q.d, ed);
+  const double curvature_error = m3 * width + edd;
+  const int curvature = std::fabs(p.dd) > curvature_error ? strict_sign(p.dd, 0)
+                        : std::fabs(q.dd) > curvature_error ? strict_sign(q.dd, 0)
+                                                            : 0;
+  if (curvature != 0) {
+    // h' strictly monotone: at most one stationary point, none where h' keeps its sign.
+    if (dp != 0 && dp == dq) return {Verdict::Drop, 0};
+    if (sign_h == 0) return {Verdict::Refine, 0};
+    // A stationary point is a minimum of the sum of squares where h h'' < 0.
+    return {sign_h * curvature < 0 ? Verdict::Candidate : Verdict::Drop, curvature};
+  }
+  const double slope_error = m2 * width + ed;
+  if (std::fabs(p.d) > slope_error || std::fabs(q.d) > slope_error) return {Verdict::Drop, 0};
+  if (q.t - p.t < FlatWidth) {
+    // The width at which the curvature would be proved, if any.
+    const double needed = (std::max(std::fabs(p.dd), std::fabs(q.dd)) - edd) / m3;
+    if (needed < width * FlatHalvings) return {Verdict::Flat, 0};
+  }
+  return {Verdict::Refine, 0};
+}
+
+std::optional<double> to_finite(const ScanReal& v) {
+  const double d = nearest_double(v);
+  return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+}
+
+// b2 to three digits, for a message.
+std::string to_text(const ScanReal& v) { return v.str(3, std::ios_base::scientific); }
+
+// The whole change of h below the grid's lowest point: each |a_i'| <= b2 / |x_i| and |a|
+// is at least its value at that point p, so h changes by at most b2(p) |1/x| / |a(p)|.
+double change_below(const Scaled& s, const Point& low) {
+  return to_finite(low.b2 * s.inv_x_norm / ScanReal(low.norm_a)).value_or(HUGE_VAL) * (1 + BoundSlack);
+}
+
+// Above the highest point q: |a_i + a_i'| <= 2/3 u_i^3 bounds a's turn (the part of a'
+// across a), and |a| >= c |x| / b2 with c = arctan(U) / U, U = max|x| / b2(q) < 2 / b2(q):
+// h changes by at most |x^3| / (3 c |x| b2(q)^2) in all.
+double change_above(const Scaled& s, const Point& high) {
+  const ScanReal u = 2 / high.b2;
+  const ScanReal c = atan(u) / u;
+  return to_finite(s.x3_norm / (3 * c * s.x_norm * high.b2 * high.b2)).value_or(HUGE_VAL) * (1 + BoundSlack);
+}
+
+// One end of the grid: excluded (nothing to do), moved out by `step` (into `more`), or,
+// where the bound beyond it is below the rounding and still does not exclude it, the
+// refusal.
+std::optional<std::string> extend(const Point& end, double change, double top, double threshold, double eh,
+                                  bool at_zero, double step, std::vector<double>& more) {
+  if (std::fabs(end.h) + eh + change < threshold) return std::nullopt;
+  if (change >= eh) {
+    more.push_back(end.t + step);
+    return std::nullopt;
+  }
+  if (std::fabs(end.h) >= top - 2 * eh) return no_minimum_message(at_zero);
+  return std::string("no certified minimum: as b2 -> ") + (at_zero ? "0" : "infinity") +
+         " the sum of squares comes as near the least found as the precision tells";
+}
+
+// The basins: the candidate intervals, adjacent ones of the same curvature merged (h'
+// strictly monotone over the union, so one stationary point in it at most), each started
+// from its point of the largest |h|.
+Search basins_of(const Scaled& s, const std::vector<Point>& points, const std::vector<Classified>& verdicts) {
+  Search found{Search::Kind::Basins, {}, ""};
+  const ScanReal x_unscale = ldexp(ScanReal(1), s.x_scale), y_unscale = ldexp(ScanReal(1), s.y_scale);
+  for (std::size_t i = 0; i < verdicts.size();) {
+    if (verdicts[i].verdict != Verdict::Candidate) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    while (j < verdicts.size() && verdicts[j].verdict == Verdict::Candidate &&
+           verdicts[j].curvature == verdicts[i].curvature) {
+      ++j;
+    }
+    std::size_t at = i;
+    for (std::size_t k = i; k <= j; ++k) {
+      if (std::fabs(points[k].h) > std::fabs(points[at].h)) at = k;
+    }
+    found.basins.push_back({{ScanReal(points[at].b1) * y_unscale, points[at].b2 * x_unscale},
+                            {points[i].b2 * x_unscale, points[j].b2 * x_unscale}});
+    i = j;
+  }
+  if (found.basins.empty()) return {Search::Kind::Refused, {}, "no certified minimum: the search found no basin"};
+  return found;
+}
+
+}  // namespace
+
+std::string no_minimum_message(bool at_zero) {
+  return at_zero ? "no minimum with b2 > 0: the sum of squares falls as b2 -> 0 (a step fits best)"
+                 : "no minimum with b2 > 0: the sum of squares falls as b2 -> infinity (a straight line fits best)";
+}
+
+Search search(const Grouping& g, Budget& budget) {
+  using K = Search::Kind;
+  const Scaled s = scaled(g);
+  if (s.norm_y == 0) return {K::Refused, {}, ConstantMessage};
+  const double eh = s.error_h;
+  std::vector<Point> points;
+  const auto add = [&](double t) {
+    std::int64_t cost = 0;
+    points.push_back(evaluate_at(s, t, cost));
+    return budget.charge(cost);
+  };
+  {
+    int smallest = 0;
+    frexp(s.x.front(), &smallest);
+    for (double t = smallest - 1 - TailSpan; t <= 1 + TailSpan; ++t) {
+      if (!add(t)) return {K::OutOfBudget, {}, ""};
+    }
+  }
+  const ScanReal x_unscale = ldexp(ScanReal(1), s.x_scale);
+  std::vector<Classified> verdicts;
+  for (;;) {
+    // Each pass sorts and classifies every interval: charged as well, so that the work
+    // limit bounds the time of a search with many points.
+    if (!budget.charge(static_cast<std::int64_t>(points.size()) * PassUnitsPerPoint)) return {K::OutOfBudget, {}, ""};
+    std::sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.t < b.t; });
+    double top = 0;
+    for (const Point& p : points) top = std::max(top, std::fabs(p.h));
+    const double threshold = std::max(top - 2 * eh, ConstantH * eh);
+    std::vector<double> more;
+    for (const bool at_zero : {true, false}) {
+      const Point& end = at_zero ? points.front() : points.back();
+      const double change = at_zero ? change_below(s, end) : change_above(s, end);
+      if (std::optional<std::string> refused =
+              extend(end, change, top, threshold, eh, at_zero, at_zero ? -TailStep : TailStep, more)) {
+        return {K::Refused, {}, std::move(*refused)};
+      }
+    }
+    verdicts.clear();
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+      verdicts.push_back(classify(s, points[i], points[i + 1], threshold));
+      if (verdicts.back().verdict != Verdict::Refine) continue;
+      if (points[i + 1].t - points[i].t < MinWidth) {
+        return {K::Refused, {}, "no certified minimum: minima near b2 = " + to_text(points[i].b2 * x_unscale) +
+                                    " lie closer than the precision tells apart"};
+      }
+      more.push_back((points[i].t + points[i + 1].t) / 2);
+    }
+    if (more.empty()) break;
+    for (const double t : more) {
+      if (!add(t)) return {K::OutOfBudget, {}, ""};
+    }
+  }
+  for (std::size_t i = 0; i < verdicts.size(); ++i) {
+    if (verdicts[i].verdict != Verdict::Flat) continue;
+    return {K::Refused, {}, "no certified minimum: the sum of squares near b2 = " + to_text(points[i].b2 * x_unscale) +
+                                " is too flat for the search's precision"};
+  }
+  double top = 0;
+  for (const Point& p : points) top = std::max(top, std::fabs(p.h));
+  if (top < ConstantH * eh) return {K::Refused, {}, ConstantMessage};
+  return basins_of(s, points, verdicts);
+}
+
+}  // namespace dtaview::certified

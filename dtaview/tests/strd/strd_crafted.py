@@ -1,0 +1,172 @@
+"""dtaview --strd on crafted files of each kind that can defeat a search over b2, against
+an independent search (independent_search.py: mpmath, no code shared with dtaview).
+
+  strd_crafted.py DTAVIEW GENDATA [--sanitized]
+
+--sanitized leaves out the files that run to the work limit (seconds each, ten times
+that under the sanitizers).
+
+Each file is certified with the independent search's global minimum (b2 and the sum of
+squares to every printed digit), or refused with the reason the table expects. Exits 1
+naming every disagreement."""
+import os
+import subprocess
+import sys
+import tempfile
+
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import independent_search as ind  # noqa: E402
+from strd_check import write_records  # noqa: E402
+
+TWO_MINIMA = [
+    # 4.8x apart, the sums 3.9e-03 apart
+    ([3.62, 1.2, -1.56, 0.95, -2.24, 2.27, 1.8, 0.16, 4.97, -3.3, -0.16, -1.63, -2.84, -0.98, -4.71, 2.28, 1.21, 0.19, 0.87, 4.81],
+     [0.924, 0.055, -0.538, 0.56, -0.669, 1.083, 0.859, 0.23, 0.917, -0.675, -0.297, -0.555, -1.005, -0.472, -0.457, 0.08, 0.571, 0.709, 0.093, 0.627]),
+    # 3.0x apart, the sums 4.6e-04 apart
+    ([2.69, -1.78, -4.29, -0.98, -0.08, -0.1, -2.07, -0.4, 0.49, -0.97, -4.8, -2.04, -2.53, 4.37, -2.04, -3.82, 0.86, 3.89, 2.86, -2.23],
+     [0.63, -0.326, -0.482, -0.801, 0.067, -0.148, -0.093, 0.3, 0.368, -0.953, -1.587, -0.999, -0.33, 1.676, -0.661, -0.87, 0.849, 0.908, 0.268, -1.046]),
+    # 4.4x apart, the sums 6.3e-04 apart
+    ([-0.72, -3.11, -0.13, -1.38, 3.44, -3.68, 2.54, 2.51, -1.67, -2.49, -4.96, -0.01, 4.92, -0.15, -1.63, 2.3, 4.02, -0.17, 3.14, -3.93],
+     [-0.285, -0.073, -0.582, -0.339, 0.072, -0.625, 0.645, 0.407, -0.346, -0.189, -0.091, 0.18, 0.746, 0.173, 0.381, 0.558, 0.243, -0.087, 0.51, -0.411]),
+    # 2.3x apart, the sums 3.7e-03 apart
+    ([-3.48, 2.71, -3.65, -4.74, -1.02, -3.98, 3.53, 1.95, -2.36, 1.87, -3.5, -0.47, 0.03, -3.43, -2.21, 1.35, -4.2, 3.46, -4.13, -2.99],
+     [-2.196, 2.139, -2.793, -2.827, -2.154, -3.087, 3.084, 2.612, -2.832, 2.667, -3.02, -1.883, 0.911, -2.958, -2.566, 2.661, -2.22, 2.977, -2.181, -2.792]),
+    # 3.4x apart, the sums 6.2e-03 apart
+    ([-4.4, -2.97, 3.23, 2.23, 1.47, 2.9, 0.04, 3.27, -2.19, 2.71, 3.91, 2.21, 3.94, 4.35, 4.76, 1.08, -1.49, -0.03, -3.86, -0.9],
+     [-1.46, -1.195, 1.555, 1.237, 1.242, 1.134, 0.213, 1.291, -1.627, 1.428, 1.626, 1.312, 0.923, 1.411, 1.221, 0.707, -0.871, -0.463, -1.006, -1.189]),
+    # 7.3x apart, the sums 1.8e-03 apart
+    ([1.85, -0.06, 2.98, 3.88, 2.09, -0.88, -4.17, 3.53, -3.67, 4.64, 2.36, -0.94, -4.66, 0.5, -4.98, 2.19, 4.64, -1.9, 0.22, 4.8],
+     [0.433, -0.034, 0.265, -0.015, 0.167, 0.151, -0.005, -0.204, -0.614, -0.408, 0.183, 0.315, -0.089, 0.332, -0.174, 0.217, 0.717, -0.273, 0.145, 0.087]),
+    # 7.8x apart, the sums 7.2e-03 apart
+    ([-1.56, -0.87, 2.96, 1.23, -2.99, -4.76, 1.07, 1.18, 0.01, -4.19, 4.22, -0.77, 3.76, 3.01, 1.74, -3.25, 3.12, -0.2, -2.2, -1.93],
+     [-1.075, 0.01, 0.203, 0.347, -0.242, -0.335, -0.096, -0.025, -0.358, 0.134, 0.464, 0.1, -0.086, 0.119, 0.518, -0.537, 0.392, -0.419, 0.114, -0.031]),
+]
+
+GRID = np.arange(-10, 10.5, 0.5)
+# The first file of two minima with its first y moved to where the two sums of squares
+# are equal to within a double: the minimum at the larger b2 is the lower by 1.7e-18,
+# and one double up the one at the smaller b2 by 1.5e-17.
+NEAR_EQUAL = [float.fromhex("0x1.4bcf1aac66c3cp-1"), float.fromhex("0x1.4bcf1aac66c3ep-1")]
+
+CERTIFY = "certified"
+EITHER = "certified, or refused as two minima too near to tell apart"
+# Nearly straight lines with b2 in the thousands of max|x|: the doubles of the search may
+# not prove the basin's curvature within the work limit, and the file is refused so.
+FLAT = "certified, or refused as too flat for the search's precision or its work limit"
+FLAT_REASONS = ("no certified minimum: the sum of squares near", "not certified within the time/precision limit",
+                "no certified minimum: Newton's method left the basin the search found")
+
+
+def noise(n, seed, size=0.05):
+    return 1 + np.random.default_rng(seed).uniform(-size, size, n)
+
+
+def crafted(gendata, work):
+    """(name, x, y, expected): expected is CERTIFY, EITHER or the refusal's text."""
+    cases = []
+    for k, (x, y) in enumerate(TWO_MINIMA):
+        cases.append(("two minima %d" % k, np.array(x), np.array(y), CERTIFY))
+    x, y = TWO_MINIMA[1]
+    for k, y0 in enumerate(NEAR_EQUAL):
+        cases.append(("near-equal sums %d" % k, np.array(x), np.array([y0] + y[1:]), EITHER))
+    # Superposed arctangents 2 to 8 times apart in width, at several amplitudes, on 80
+    # records over four decades; and two widths 70 times apart, the narrower the lower.
+    xl = np.concatenate([-np.logspace(-2, 2, 40), np.logspace(-2, 2, 40)])
+    for ratio in (2, 4, 8):
+        for amplitude in (0.3, 1, 3):
+            y = (np.arctan(xl / 0.1) + amplitude * np.arctan(xl / (0.1 * ratio))) * noise(80, ratio)
+            cases.append(("two widths %gx, amplitude %g" % (ratio, amplitude), xl, y, CERTIFY))
+    y = (1.3 * np.arctan(xl / 0.1118) + 0.9 * np.arctan(xl / 8.2)) * noise(80, 70)
+    cases.append(("two widths 70x", xl, y, CERTIFY))
+    # Minima at tiny b2: the records of a curve of width w among records of ordinary x,
+    # which see a step.
+    for scale in (1e-80, 1e-64, 1e-40, 1e-20):
+        x = np.concatenate([GRID * scale, GRID[GRID != 0]])
+        y = 1.1 * np.arctan(x / (0.1 * scale)) * noise(x.size, 64)
+        cases.append(("tiny b2 %g" % scale, x, y, CERTIFY))
+    # gendata's own file with 10000 added to every y: the same minimiser.
+    subprocess.run([gendata], env=dict(os.environ, GENDATA_CLOCK="12:34:56.78"), cwd=work,
+                   stdout=subprocess.DEVNULL, check=True)
+    v = np.frombuffer(open(os.path.join(work, "TEST.DTA"), "rb").read(), dtype="<f8")
+    cases.append(("gendata + 10000", v[0::2].copy(), v[1::2] + 10000, CERTIFY))
+    # Nearly straight lines: b2 in the hundreds and thousands.
+    for width, expected in ((300, CERTIFY), (1000, CERTIFY), (3000, FLAT)):
+        for size in (1e-4, 1e-6, 1e-9):
+            cases.append(("near-linear, b2 %d, noise %g" % (width, size), GRID,
+                          1.2 * np.arctan(GRID / width) * noise(41, width, size), expected))
+    # Sums of squares that fall all the way to one end, or do not change.
+    cases.append(("monotone towards a line", GRID, 0.01 * GRID ** 3,
+                  "no minimum with b2 > 0: the sum of squares falls as b2 -> infinity (a straight line fits best)"))
+    cases.append(("monotone towards a step", GRID, 1.5 * np.sign(GRID),
+                  "no minimum with b2 > 0: the sum of squares falls as b2 -> 0 (a step fits best)"))
+    cases.append(("constant", GRID, GRID ** 2,
+                  "no minimum with b2 > 0: the sum of squares is the same for every b2 (b1 = 0 fits best)"))
+    # Subnormal and huge values: x from 1e-300 to 3e300; y and b1 subnormal; x and b2
+    # near the largest double; b2 subnormal.
+    x6 = np.array([1e-300, 1e-100, 1.0, 1e100, 1e200, 3e300])
+    cases.append(("x from 1e-300 to 3e300", x6, np.array([0.1, 0.5, 0.9, 1.2, 1.4, 1.5]), CERTIFY))
+    cases.append(("y subnormal", GRID, 5e-318 * np.arctan(GRID / 0.3) * noise(41, 1), CERTIFY))
+    cases.append(("y huge", GRID, 1e300 * np.arctan(GRID / 0.3) * noise(41, 2), CERTIFY))
+    cases.append(("x huge", GRID * 1.5e307, np.arctan(GRID / 0.3) * noise(41, 3), CERTIFY))
+    cases.append(("x subnormal", GRID * 1e-310, np.arctan(GRID / 0.3) * noise(41, 4), CERTIFY))
+    return cases
+
+
+def printed(text):
+    """b2 and the sum of squares as printed (lines 42 and 44)."""
+    lines = text.split("\n")
+    return lines[41].split()[-2], lines[43].split()[-1]
+
+
+def check(name, x, y, expected, dtaview, path, problems):
+    write_records(path, x, y)
+    r = subprocess.run([dtaview, "--strd", path], capture_output=True)
+    found, at_end, (least, most) = ind.minima(x, y)
+    message = r.stderr.decode().strip().partition(path + ": ")[2]
+    if expected not in (CERTIFY, EITHER, FLAT):
+        # The independent search agrees that there is no minimum inside the range.
+        if "constant" in name:
+            if not most - least <= 1e-30 * most:
+                problems.append("%s: the sum of squares varies by %s" % (name, most - least))
+        elif not at_end:
+            problems.append("%s: the independent search finds a minimum inside the range" % name)
+        if r.returncode != 1 or message != expected:
+            problems.append("%s: status %d, %r; expected %r" % (name, r.returncode, message, expected))
+        return
+    if not found or at_end:
+        problems.append("%s: the independent search finds no minimum inside the range" % name)
+        return
+    if r.returncode != 0:
+        if expected == EITHER and message.startswith("two minima within"):
+            return
+        if expected == FLAT and message.startswith(FLAT_REASONS):
+            return
+        problems.append("%s: refused: %s" % (name, message))
+        return
+    b2, rss = printed(r.stdout.decode("ascii"))
+    want = (ind.text11(found[0][1]), ind.text11(found[0][0]))
+    if (b2, rss) != want:
+        others = ", ".join("b2 %s rss %s" % (ind.text11(m[1]), ind.text11(m[0])) for m in found[1:4])
+        problems.append("%s: printed b2 %s rss %s; the least is b2 %s rss %s (others: %s)" % (
+            name, b2, rss, want[0], want[1], others))
+
+
+def main():
+    dtaview, gendata = sys.argv[1:3]
+    sanitized = "--sanitized" in sys.argv[3:]
+    problems = []
+    with tempfile.TemporaryDirectory() as work:
+        cases = [c for c in crafted(gendata, work) if not (sanitized and c[3] == FLAT)]
+        for name, x, y, expected in cases:
+            check(name, np.asarray(x, dtype=float), np.asarray(y, dtype=float), expected, dtaview,
+                  os.path.join(work, "crafted.dta"), problems)
+    for p in problems:
+        print(p)
+    print("%d files checked, %d disagreements" % (len(cases), len(problems)))
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
