@@ -244,7 +244,10 @@ constexpr std::int64_t PassUnitsPerPoint = 8;
 
 enum class Verdict { Drop, Candidate, Refine, Flat };
 
-const char* const ConstantMessage = "no minimum with b2 > 0: the sum of squares is the same for every b2 (b1 = 0 fits best)";
+// The refusals of data whose sum of squares has no minimum with b2 > 0, one text before
+// the reason: the constant sum, and the sums that fall towards b2 -> 0 or infinity.
+#define NO_MINIMUM "no minimum with b2 > 0: the sum of squares "
+const char* const ConstantMessage = NO_MINIMUM "is the same for every b2 (b1 = 0 fits best)";
 
 struct Classified {
   Verdict verdict;
@@ -392,9 +395,10 @@ Search basins_of(const Scaled& s, const std::vector<Point>& points, const std::v
 }  // namespace
 
 std::string no_minimum_message(bool at_zero) {
-  return at_zero ? "no minimum with b2 > 0: the sum of squares falls as b2 -> 0 (a step fits best)"
-                 : "no minimum with b2 > 0: the sum of squares falls as b2 -> infinity (a straight line fits best)";
+  return at_zero ? NO_MINIMUM "falls as b2 -> 0 (a step fits best)"
+                 : NO_MINIMUM "falls as b2 -> infinity (a straight line fits best)";
 }
+#undef NO_MINIMUM
 
 Search search(const Grouping& g, Budget& budget) {
   using K = Search::Kind;
