@@ -502,9 +502,12 @@ the certified values), .correlation, .cov12, .cov, .corr, .dof, .n.
 ValueError, saying why, in each case `dtaview --strd` refuses: lengths that
 differ, too few or too many records, a value that is not finite (named by its
 index, as y[22]), every x or every y 0, one size of x only, no minimum with
-b2 > 0; and for arrays that are not one-dimensional. TypeError when x or y is
-not an array-like of real numbers: text, complex numbers, None, other objects,
-and masked arrays (fill or compress them first).)");
+b2 > 0, no minimum certified within the work limit; where a certified value lies
+beyond what a double holds; and for arrays that are not one-dimensional. TypeError
+when x or y is not an array-like of real numbers: text, complex numbers, None,
+other objects, and masked arrays (fill or compress them first). The signal
+handlers run about every tenth of a second of work: Ctrl-C stops the call with
+KeyboardInterrupt.)");
   m.def("strd", &strd_of, py::arg("x"), py::arg("y"), py::arg("name") = "TEST.DTA",
         R"(The reference-problem text of `dtaview --strd` for x, y: the same layout and digits.
 

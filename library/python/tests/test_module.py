@@ -490,3 +490,14 @@ def test_certify_stops_at_ctrl_c_with_keyboard_interrupt():
     stopped = time.monotonic() - start
     timer.join()
     assert stopped < whole / 2, (stopped, whole)
+
+
+# A b2 beyond the doubles' range: strd prints it, certify (whose answer is doubles) says
+# so rather than returning inf.
+def test_certify_refuses_a_value_beyond_a_double():
+    i = np.arange(-20, 21)
+    x = i * 0.5e307
+    y = 1.2 * np.arctan(i * 0.005) * (1 + 1e-4 * np.sin(i))  # b2 about 1e309
+    assert "\n  b2 = " in gendata.strd(x, y)
+    with pytest.raises(ValueError, match=r"^a certified value \(\d\.\d{10}E\+309\) lies beyond the range of a double$"):
+        gendata.certify(x, y)
