@@ -6,6 +6,7 @@
 // only their y^2 to every sum of squares.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -29,10 +30,16 @@ struct Grouping {
 };
 Grouping group_records(std::span<const double> x, std::span<const double> y);
 
-// A group at a working precision: x, the weight w, the mean y and the sum of |y|.
+// A group at a working precision: x, the weight w, the mean y and the sum of |y|; and
+// `mirror`, the index of an earlier group at -x, or NoMirror. The model is odd in x, and
+// -x / b2 and arctan(-z) are rounded exactly as -(x / b2) and -arctan(z) (round to nearest
+// is symmetric, and Boost's arctangent works on |z| and negates): the mirror's arctangent
+// negated is this group's, to the last bit, for the cost of none.
+inline constexpr std::size_t NoMirror = static_cast<std::size_t>(-1);
 template <class F>
 struct GroupAt {
   F x, w, mean, size;
+  std::size_t mirror = NoMirror;
 };
 // The groups at a working precision, and the constant part of the sum of squares: every
 // group's scatter and the y^2 of the records with x = 0.
@@ -58,7 +65,14 @@ RecordsAt<F> records_at(const Grouping& g) {
     for (const double v : ys) {
       if (group.count > 1) r.constant += (F(v) - mean) * (F(v) - mean);
     }
-    r.groups.push_back({F(group.x), w, mean, size});
+    // The groups lie in increasing x, each x once: a positive x's mirror comes before it.
+    std::size_t mirror = NoMirror;
+    if (group.x > 0) {
+      const auto at = std::lower_bound(g.groups.begin(), g.groups.end(), -group.x,
+                                       [](const Group& a, double v) { return a.x < v; });
+      if (at != g.groups.end() && at->x == -group.x) mirror = static_cast<std::size_t>(at - g.groups.begin());
+    }
+    r.groups.push_back({F(group.x), w, mean, size, mirror});
   }
   for (const double v : g.y_at_0) r.constant += F(v) * F(v);
   return r;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <numbers>
 #include <optional>
 
@@ -51,6 +52,7 @@ constexpr double ConstantH = 8;
 struct Point {
   double t;  // log2 of b2
   ScanReal b2;
+  double b2_double;  // b2's nearest double
   double h, d, dd;
   double norm_a, norm_da2;
   double b1;
@@ -147,23 +149,34 @@ Scaled scaled(const Grouping& g) {
   return s;
 }
 
-// b2 = 2^t, t a dyadic fraction.
-ScanReal power_of_two(double t) {
-  static const ScanReal ln2 = log(ScanReal(2));
-  const double whole = std::floor(t);
-  return ldexp(exp(ScanReal(t - whole) * ln2), static_cast<int>(whole));
-}
+// b2 = 2^t, t a dyadic fraction: 2^f for t's fraction f, found once for each f (the grid's
+// halvings meet the same fractions in many binades) and scaled exactly by 2^floor(t).
+class PowersOfTwo {
+ public:
+  ScanReal operator()(double t) {
+    static const ScanReal ln2 = log(ScanReal(2));
+    const double whole = std::floor(t);
+    const double fraction = t - whole;  // exact
+    auto at = fractions_.find(fraction);
+    if (at == fractions_.end()) at = fractions_.emplace(fraction, exp(ScanReal(fraction) * ln2)).first;
+    return ldexp(at->second, static_cast<int>(whole));
+  }
+
+ private:
+  std::map<double, ScanReal> fractions_;
+};
 
 // For u = |x| / b2: u / (1 + u^2) (= |a'|, a' = d arctan(x / b2) / d ln b2) and
 // u (1 - u^2) / (1 + u^2)^2 (= |a''| with a's sign), beyond 2^26 as 1 / u and -1 / u.
 constexpr double LargeU = 0x1p26;
 
-Point evaluate_at(const Scaled& s, double t, std::int64_t& cost) {
-  Point p{t, power_of_two(t), 0, 0, 0, 0, 0, 0};
+Point evaluate_at(const Scaled& s, PowersOfTwo& power_of_two, double t, std::int64_t& cost) {
+  Point p{t, power_of_two(t), 0, 0, 0, 0, 0, 0, 0};
+  p.b2_double = nearest_double(p.b2);
   double ya = 0, ya1 = 0, ya2 = 0, aa = 0, aa1 = 0, aa2 = 0, a1a1 = 0;
   // In doubles where b2, x and x / b2 are normal doubles (z within 2^-52 of x / b2,
   // arctan(z) within as much of arctan(x / b2)), else from the 64-bit quotient.
-  const double b2 = nearest_double(p.b2);
+  const double b2 = p.b2_double;
   const bool in_doubles = std::isnormal(b2);
   cost = 0;
   for (std::size_t i = 0; i < s.x.size(); ++i) {
@@ -294,7 +307,7 @@ Classified classify(const Scaled& s, const Point& p, const Point& q, double thre
   // are b2 times (1 + d/dt)^k a = sum over m >= 1 of (-1)^m (-2m)^k u^(2m+1) / (2m + 1),
   // at most u^3 SeriesBound(U) with U the largest u, for k <= 3: small where the model
   // is nearly a straight line, where a's own derivatives are not.
-  if (const double lo = nearest_double(p.b2); lo >= 4) {
+  if (const double lo = p.b2_double; lo >= 4) {
     const double u = 2 / lo;
     const double x3 = s.x3_norm_double / (lo * lo * lo);
     r = std::min(r, series_bound(u) * x3 * (1 + BoundSlack) / (q.norm_a * (1 - BoundSlack)));
@@ -406,9 +419,10 @@ Search search(const Grouping& g, Budget& budget) {
   if (s.norm_y == 0) return {K::Refused, {}, ConstantMessage};
   const double eh = s.error_h;
   std::vector<Point> points;
+  PowersOfTwo powers;
   const auto add = [&](double t) {
     std::int64_t cost = 0;
-    points.push_back(evaluate_at(s, t, cost));
+    points.push_back(evaluate_at(s, powers, t, cost));
     return budget.charge(cost);
   };
   {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "certify/rounding.h"
 #include "certify/solve.h"
@@ -26,16 +27,32 @@ template <class F>
 Sums<F> evaluate(const RecordsAt<F>& d, const F& b1, const F& b2) {
   Sums<F> e;
   const F b2_squared = b2 * b2;
-  for (const GroupAt<F>& g : d.groups) {
+  // Each group's arctangent and its derivatives in b2, odd in x, for its mirror at -x
+  // (records.h): the same bits as its own, negated.
+  struct Odd {
+    F a, da, f22;
+  };
+  std::vector<Odd> odd(d.groups.size());
+  for (std::size_t i = 0; i < d.groups.size(); ++i) {
+    const GroupAt<F>& g = d.groups[i];
     // A group acts as one record of weight w at its mean, but for its scatter.
     const F& x = g.x;
-    const F a = atan(x / b2);
+    Odd& o = odd[i];
+    if (g.mirror == NoMirror) {
+      o.a = atan(x / b2);
+      const F denominator = b2_squared + x * x;
+      o.da = -x / denominator;                                 // d a / d b2
+      o.f22 = 2 * b1 * x * b2 / (denominator * denominator);  // d2 f / d b2^2
+    } else {
+      const Odd& m = odd[g.mirror];
+      o = {-m.a, -m.da, -m.f22};
+    }
+    const F& a = o.a;
+    const F& da = o.da;
+    const F& f22 = o.f22;
     const F f = b1 * a;
     const F r = g.mean - f;
-    const F denominator = b2_squared + x * x;
-    const F da = -x / denominator;  // d a / d b2
     const F j2 = b1 * da;
-    const F f22 = 2 * b1 * x * b2 / (denominator * denominator);  // d2 f / d b2^2
     const F wr = g.w * r;
     e.s += wr * r;
     e.g1 -= wr * a;

@@ -17,7 +17,9 @@
 #include "certify/certify.h"
 #include "certify/arctangent.h"
 #include "certify/precision.h"
+#include "certify/records.h"
 #include "certify/rounding.h"
+#include "certify/solve_impl.h"
 #include "src/cli.h"
 #include "src/records.h"
 #include "replay/seed.h"
@@ -349,6 +351,45 @@ TEST(Strd, ScanArctangentWithinItsBound) {
     const Real<128> error = abs(Real<128>(certified::arctangent(v)) - exact);
     EXPECT_LE(error, exact * certified::ArctanError) << std::hexfloat << v;
   }
+}
+
+// A group at -x takes its mirror's arctangent and derivatives negated: every sum of an
+// evaluation is the same, bit for bit, as where each group computes its own. A mirror
+// found where there is none, the wrong one, or a sign lost changes a sum.
+template <unsigned Bits>
+void expect_mirrors_change_no_bit() {
+  using F = certified::Real<Bits>;
+  // Pairs at -+x, an x without its mirror at each side, x = 0, and repeated records.
+  const std::vector<double> x = {-10, -0x1.8p-3, -0.1, -0x1p-40, 0, 0x1p-40, 0.1, 0.1, 0x1.8p-3, 0.3, 10, -7};
+  const std::vector<double> y = {-1.5, -0.9, -0.8, -0x1p-30, 0.01, 0x1p-31, 0.7, 0.8, 0.95, 1.2, 1.6, -1.4};
+  const certified::Grouping g = certified::group_records(x, y);
+  const certified::RecordsAt<F> mirrored = certified::records_at<F>(g);
+  certified::RecordsAt<F> alone = mirrored;
+  std::size_t mirrors = 0;
+  for (certified::GroupAt<F>& group : alone.groups) {
+    if (group.mirror == certified::NoMirror) continue;
+    ++mirrors;
+    EXPECT_EQ(mirrored.groups[group.mirror].x, -group.x);
+    group.mirror = certified::NoMirror;
+  }
+  EXPECT_EQ(mirrors, 4u);
+  for (const auto& [b1, b2] : {std::pair{0x1.02p+0, 0x1.7p-4}, std::pair{-0x1.8p+1, 0x1.2p+3}}) {
+    const auto a = certified::evaluate(mirrored, F(b1), F(b2));
+    const auto b = certified::evaluate(alone, F(b1), F(b2));
+    const F certified::Sums<F>::*const sums[] = {&certified::Sums<F>::s,     &certified::Sums<F>::g1,
+                                                 &certified::Sums<F>::g2,    &certified::Sums<F>::h11,
+                                                 &certified::Sums<F>::h12,   &certified::Sums<F>::h22,
+                                                 &certified::Sums<F>::j11,   &certified::Sums<F>::j12,
+                                                 &certified::Sums<F>::j22,   &certified::Sums<F>::size1,
+                                                 &certified::Sums<F>::size2};
+    for (std::size_t i = 0; i < std::size(sums); ++i) EXPECT_EQ(a.*sums[i], b.*sums[i]) << Bits << " bits, sum " << i;
+  }
+}
+
+TEST(Strd, MirroredGroupsChangeNoBitOfAnEvaluation) {
+  expect_mirrors_change_no_bit<64>();
+  expect_mirrors_change_no_bit<128>();
+  expect_mirrors_change_no_bit<256>();
 }
 
 // The starting values are decimal texts: Start 1 is exactly twice and ten times Start 2,
