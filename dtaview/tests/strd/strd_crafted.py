@@ -155,10 +155,16 @@ def check(name, x, y, expected, dtaview, path, problems):
 
 def main():
     dtaview, gendata = sys.argv[1:3]
-    sanitized = "--sanitized" in sys.argv[3:]
+    options = sys.argv[3:]
+    sanitized = "--sanitized" in options
+    # --part=K/N: every Nth file from the Kth, so that N parts run at once.
+    part, parts = 0, 1
+    for option in options:
+        if option.startswith("--part="):
+            part, parts = (int(v) for v in option[len("--part="):].split("/"))
     problems = []
     with tempfile.TemporaryDirectory() as work:
-        cases = [c for c in crafted(gendata, work) if not (sanitized and c[3] == FLAT)]
+        cases = [c for c in crafted(gendata, work) if not (sanitized and c[3] == FLAT)][part::parts]
         for name, x, y, expected in cases:
             check(name, np.asarray(x, dtype=float), np.asarray(y, dtype=float), expected, dtaview,
                   os.path.join(work, "crafted.dta"), problems)
