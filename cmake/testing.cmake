@@ -66,6 +66,18 @@ function(gendata_add_test area name)
   if(cost GREATER 0)
     set_tests_properties(${area}.${name} PROPERTIES COST ${cost})
   endif()
+  # Two builds afresh at a time, each on half the processors: more at once, beside the
+  # test script's other builds, once ran the machine out of memory (24 GiB, 15 cores).
+  if("afresh" IN_LIST arg_LABELS)
+    get_property(afresh_count GLOBAL PROPERTY GENDATA_AFRESH_COUNT)
+    if(NOT afresh_count)
+      set(afresh_count 0)
+    endif()
+    math(EXPR lock "${afresh_count} % 2")
+    set_tests_properties(${area}.${name} PROPERTIES RESOURCE_LOCK afresh_build_${lock})
+    math(EXPR afresh_count "${afresh_count} + 1")
+    set_property(GLOBAL PROPERTY GENDATA_AFRESH_COUNT ${afresh_count})
+  endif()
 endfunction()
 
 # gendata_add_gtest(AREA TARGET [gtest_discover_tests options...] [PROPERTIES name value...])

@@ -5,7 +5,7 @@
 # afresh, which scripts/test.sh runs. Arguments go to ctest (`-R '^unit\.'`, `-L e2e`).
 set -eu
 cd "$(dirname "$0")/.."
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${GENDATA_JOBS:-$(nproc 2>/dev/null || echo 2)} # GENDATA_JOBS: fewer, beside other work
 cmake --preset dev
 cmake --build --preset dev -j "$jobs"
 ctest --preset dev -j "$jobs" "$@"
