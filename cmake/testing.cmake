@@ -66,7 +66,8 @@ function(gendata_add_test area name)
   if(cost GREATER 0)
     set_tests_properties(${area}.${name} PROPERTIES COST ${cost})
   endif()
-  # Two builds afresh at a time, each on half the processors: more at once, beside the
+  # Two builds afresh at a time, each on half the processors (CMAKE_BUILD_PARALLEL_LEVEL,
+  # which cmake --build, pip's build and scripts/dev.sh take): more at once, beside the
   # test script's other builds, once ran the machine out of memory (24 GiB, 15 cores).
   if("afresh" IN_LIST arg_LABELS)
     get_property(afresh_count GLOBAL PROPERTY GENDATA_AFRESH_COUNT)
@@ -74,7 +75,10 @@ function(gendata_add_test area name)
       set(afresh_count 0)
     endif()
     math(EXPR lock "${afresh_count} % 2")
-    set_tests_properties(${area}.${name} PROPERTIES RESOURCE_LOCK afresh_build_${lock})
+    cmake_host_system_information(RESULT processors QUERY NUMBER_OF_LOGICAL_CORES)
+    math(EXPR half "(${processors} + 1) / 2")
+    set_tests_properties(${area}.${name} PROPERTIES RESOURCE_LOCK afresh_build_${lock}
+                         ENVIRONMENT CMAKE_BUILD_PARALLEL_LEVEL=${half})
     math(EXPR afresh_count "${afresh_count} + 1")
     set_property(GLOBAL PROPERTY GENDATA_AFRESH_COUNT ${afresh_count})
   endif()

@@ -5,7 +5,7 @@
 # afresh, which scripts/test.sh runs. Arguments go to ctest (`-R '^unit\.'`, `-L e2e`).
 set -eu
 cd "$(dirname "$0")/.."
-jobs=${GENDATA_JOBS:-$(nproc 2>/dev/null || echo 2)} # GENDATA_JOBS: fewer, beside other work
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)} # fewer where it is set, beside other work
 cmake --preset dev
 cmake --build --preset dev -j "$jobs"
 ctest --preset dev -j "$jobs" "$@"

@@ -11,11 +11,10 @@ python=$1 source=$2 gendata=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "pip install: $*" >&2; exit 1; }
-jobs=$(( ($(nproc) + 1) / 2 )) # half the processors: two builds afresh may run at once (cmake/testing.cmake)
 
 git clone --quiet "$source" "$work/clone" || fail "cannot clone $source"
 "$python" -m venv --system-site-packages "$work/venv" || fail "cannot make the virtual environment"
-CMAKE_BUILD_PARALLEL_LEVEL=$jobs "$work/venv/bin/pip" install --no-build-isolation --no-index "$work/clone" >"$work/pip.log" 2>&1 ||
+"$work/venv/bin/pip" install --no-build-isolation --no-index "$work/clone" >"$work/pip.log" 2>&1 ||
   { cat "$work/pip.log" >&2; fail "pip install failed"; }
 
 mkdir "$work/elsewhere"

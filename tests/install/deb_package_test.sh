@@ -24,7 +24,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "package: $*" >&2; exit 1; }
-jobs=$(( ($(nproc) + 1) / 2 )) # half the processors: two builds afresh may run at once (cmake/testing.cmake)
 for tool in dpkg-deb dpkg-shlibdeps dpkg-buildflags lintian; do
   command -v "$tool" >/dev/null || fail "$tool not found; run scripts/install-test-tools.sh"
 done
@@ -36,7 +35,7 @@ env DEBFULLNAME="Some Builder" DEBEMAIL=builder@example.org EMAIL=builder@exampl
   "$cmake" --preset deb -B "$work/build" -DGENDATA_WERROR=ON -DGENDATA_PYTHON=ON "-DPython_EXECUTABLE=$python" \
   "-DGENDATA_PACKAGE_MAINTAINER=$builder" "-DCPACK_PACKAGE_CONTACT=$builder" >"$work/configure.log" 2>&1 ||
   { cat "$work/configure.log" >&2; fail "the deb preset does not configure"; }
-"$cmake" --build "$work/build" -j "$jobs" >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; fail "the deb preset does not build"; }
+"$cmake" --build "$work/build" >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; fail "the deb preset does not build"; }
 env DEBFULLNAME="Some Builder" DEBEMAIL=builder@example.org EMAIL=builder@example.org \
   "$cpack" --config "$work/build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log" >&2; fail "cpack failed"; }

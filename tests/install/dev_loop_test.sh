@@ -10,11 +10,10 @@ ctest=$1 source=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "development loop: $*" >&2; exit 1; }
-jobs=$(( ($(nproc) + 1) / 2 )) # half the processors: two builds afresh may run at once (cmake/testing.cmake)
 
 git clone --quiet "$source" "$work/clone" || fail "cannot clone $source"
 cd "$work/clone"
-GENDATA_JOBS=$jobs ./scripts/dev.sh >"$work/loop.log" 2>&1 || { cat "$work/loop.log" >&2; fail "./scripts/dev.sh failed"; }
+./scripts/dev.sh >"$work/loop.log" 2>&1 || { cat "$work/loop.log" >&2; fail "./scripts/dev.sh failed"; }
 grep -q '^100% tests passed, 0 tests failed out of [1-9]' "$work/loop.log" ||
   { cat "$work/loop.log" >&2; fail "./scripts/dev.sh ran no tests"; }
 

@@ -10,7 +10,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "programs alone: $*" >&2; exit 1; }
-jobs=$(( ($(nproc) + 1) / 2 )) # half the processors: two builds afresh may run at once (cmake/testing.cmake)
 
 cd "$source"
 "$cmake" --preset release -B "$work/build" --trace-expand --trace-format=json-v1 \
@@ -27,6 +26,6 @@ $looked"
 grep -q "gendata: the test suite is not built" "$work/configure.log" ||
   fail "the configure does not say that the test suite is left out"
 
-"$cmake" --build "$work/build" -j "$jobs" >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; fail "the build fails"; }
+"$cmake" --build "$work/build" >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; fail "the build fails"; }
 [ -x "$work/build/dtaview" ] || fail "dtaview was not built"
 "$here/check_run.sh" "$work/build/gendata" "$model" 23:59:59.99

@@ -11,7 +11,6 @@ cmake=$1 source=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "without boost: $*" >&2; exit 1; }
-jobs=$(( ($(nproc) + 1) / 2 )) # half the processors: two builds afresh may run at once (cmake/testing.cmake)
 
 cd "$source"
 "$cmake" --preset release -B "$work/build" -DCMAKE_IGNORE_PREFIX_PATH=/usr >"$work/configure.log" 2>&1 ||
@@ -20,7 +19,7 @@ grep -q "Boost.Multiprecision not found (Debian package libboost-dev): dtaview i
   "$work/configure.log" || { cat "$work/configure.log" >&2; fail "the configure does not say that --strd is left out"; }
 grep -q "the library gendata::gendata needs Boost.Multiprecision (Debian package libboost-dev), as dtaview --strd does: it is left out" \
   "$work/configure.log" || { cat "$work/configure.log" >&2; fail "the configure does not say that the library is left out"; }
-"$cmake" --build "$work/build" --target dtaview gendata -j "$jobs" >"$work/build.log" 2>&1 ||
+"$cmake" --build "$work/build" --target dtaview gendata >"$work/build.log" 2>&1 ||
   { cat "$work/build.log" >&2; fail "dtaview and gendata do not build"; }
 
 status=0
@@ -41,7 +40,7 @@ for library in ON OFF; do
   if [ "$library" = ON ] && grep -q "the library gendata::gendata needs Boost.Multiprecision" "$work/configure-$library.log"; then
     fail "with Boost found the library is still left out: nothing to compare"
   fi
-  "$cmake" --build "$build" --target gendata -j "$jobs" >"$work/build-$library.log" 2>&1 ||
+  "$cmake" --build "$build" --target gendata >"$work/build-$library.log" 2>&1 ||
     { cat "$work/build-$library.log" >&2; fail "gendata does not build with GENDATA_LIBRARY=$library"; }
   cmp "$work/build/gendata" "$build/gendata" >&2 ||
     fail "gendata without Boost and gendata with Boost and GENDATA_LIBRARY=$library differ"
