@@ -171,7 +171,8 @@ def main():
     for p in problems:
         print(p)
     print("%d files checked, %d disagreements" % (len(cases), len(problems)))
-    return 1 if problems else 0
+    # A part with no file would pass checking nothing.
+    return 1 if problems or not cases else 0
 
 
 if __name__ == "__main__":
