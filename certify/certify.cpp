@@ -5,6 +5,7 @@
 #include <ios>
 #include <vector>
 
+#include "certify/bracketed_fit.h"
 #include "certify/budget.h"
 #include "certify/precision.h"
 #include "certify/records.h"
@@ -75,6 +76,24 @@ BasinResult certify_basin(const Grouping& g, const Basin& basin, std::size_t fir
   return {BasinResult::Kind::Refused, first, {}};
 }
 
+// Every basin certified in double-double (bracketed_fit.h), and the least sum of squares
+// proved below the others; or nothing, for the levels to decide.
+std::optional<CertifiedFit> bracketed(const Grouping& g, const Search& found, Budget& budget) {
+  std::vector<BracketedFit> fits;
+  for (const Basin& basin : found.basins) {
+    std::optional<BracketedFit> f = bracketed_fit(g, basin, Levels[0].guard, budget);
+    if (!f) return std::nullopt;
+    fits.push_back(std::move(*f));
+  }
+  const auto least = std::min_element(fits.begin(), fits.end(), [](const BracketedFit& a, const BracketedFit& b) {
+    return a.rss.value.hi < b.rss.value.hi;
+  });
+  for (auto f = fits.begin(); f != fits.end(); ++f) {
+    if (f != least && proved_sign(f->rss - least->rss) <= 0) return std::nullopt;
+  }
+  return std::move(least->result.fit);
+}
+
 bool constants_made() {
   // The search's and the approach's; each level makes its own on its first use.
   make_constants<64>();
@@ -126,6 +145,8 @@ Certification certify(std::span<const double> x, std::span<const double> y, cons
   const Search found = search(g, budget);
   if (found.kind == Search::Kind::OutOfBudget) return out_of_budget();
   if (found.kind == Search::Kind::Refused) return {std::nullopt, found.reason};
+  if (std::optional<CertifiedFit> fit = bracketed(g, found, budget)) return {std::move(*fit), ""};
+  if (budget.exhausted() || budget.stopped()) return out_of_budget();
   // Every basin proved, or the file refused; the global minimum is the least of them.
   std::vector<BasinResult> results;
   const auto certify_at = [&](std::size_t basin, std::size_t level, BasinResult& out) -> std::optional<Certification> {

@@ -32,6 +32,10 @@ inline constexpr int CertifiedDigits = 11;
 inline constexpr double LowerDifficulty = 0.1;
 inline constexpr double AverageDifficulty = 0.5;
 
+// The precision a fit decided in double-double arithmetic reports (a double-double's
+// significand); the multiprecision levels report their own bits.
+inline constexpr unsigned DoubleDoubleBits = 106;
+
 struct CertifiedFit {
   double b1, b2, sd1, sd2, rss, rsd;  // the doubles nearest the exact values
   std::string b1_text, b2_text, sd1_text, sd2_text, rss_text, rsd_text;  // as printed
@@ -41,8 +45,9 @@ struct CertifiedFit {
   std::string start1[2], start2[2];
   long dof;
   long n;
-  // The working precision in bits that decided every printed digit (128 at first; more
-  // when a value lay near a rounding boundary or a basin was proved only there).
+  // The working precision in bits that decided every printed digit: DoubleDoubleBits where
+  // the double-double bracket decided them; else 128, or more when a value lay near a
+  // rounding boundary or a basin was proved only there.
   unsigned precision_bits;
   // The correlation of the estimates of b1 and b2.
   double correlation;

@@ -109,10 +109,16 @@ void header(Lines& t, const CertifiedFit& f, std::string_view name, const std::o
   t.at(16, indent + "The argument to the ARCTAN function is in radians.");
   t.at(18, "Reference:     Certified values: the exact least-squares solution with");
   t.at(19, indent + "b2 > 0 for the stored doubles, correctly rounded to 11 digits,");
-  t.at(20, indent + "computed by dtaview --strd in " + std::to_string(f.precision_bits) +
-               "-bit binary floating point:");
-  t.at(21, indent + "Newton's method until the gradient is zero and the last step is");
-  t.at(22, indent + "below that precision. Starting values: Start 2 is each certified");
+  if (f.precision_bits == DoubleDoubleBits) {
+    t.at(20, indent + "computed by dtaview --strd in 106-bit double-double arithmetic:");
+    t.at(21, indent + "the minimum bracketed where the slope's sign is proved, every");
+    t.at(22, indent + "value's error bounded. Starting values: Start 2 is each certified");
+  } else {
+    t.at(20, indent + "computed by dtaview --strd in " + std::to_string(f.precision_bits) +
+                 "-bit binary floating point:");
+    t.at(21, indent + "Newton's method until the gradient is zero and the last step is");
+    t.at(22, indent + "below that precision. Starting values: Start 2 is each certified");
+  }
   t.at(23, indent + "value to one digit, Start 1 is b1 twice and b2 ten times that.");
   t.at(25, "Data:          1 Response  (y)");
   t.at(26, indent + "1 Predictor (x)");

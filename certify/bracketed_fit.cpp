@@ -1,0 +1,368 @@
+#include "certify/bracketed_fit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "certify/arctangent.h"
+#include "certify/bounded_arctangent.h"
+#include "certify/bounded_rounding.h"
+#include "certify/rounding.h"
+
+namespace dtaview::certified {
+
+namespace {
+
+// The records' values this path takes: x, y and b2 of magnitude 0 or within
+// 2^-InputRange .. 2^InputRange, so that no square, product or quotient of the formulas
+// below leaves the double-double range (2^+-900).
+constexpr int InputRange = 200;
+// What one double-double arctangent with its bound costs, in units of one in doubles.
+constexpr std::int64_t DoubleDoubleUnits = 4;
+
+bool in_input_range(double v) {
+  const double m = std::fabs(v);
+  return m == 0 || (m >= std::ldexp(1.0, -InputRange) && m <= std::ldexp(1.0, InputRange));
+}
+
+// The records by |x|: the model a(b2) = sign(x) arctan(|x| / b2) is odd in x, so only
+// each class's signed sum Y = sum sign(x) y and its count W enter the reduced sum of
+// squares, with |y|^2.
+struct Class {
+  double x;  // |x| > 0
+  Bounded y_sum;
+  double weight;
+};
+struct Classes {
+  std::vector<Class> classes;
+  Bounded yy;  // sum y^2 over every record
+  long records = 0;
+  bool in_range = true;
+};
+
+Classes classes_of(const Grouping& g) {
+  Classes c;
+  std::vector<const Group*> by_size;
+  by_size.reserve(g.groups.size());
+  for (const Group& group : g.groups) by_size.push_back(&group);
+  std::stable_sort(by_size.begin(), by_size.end(),
+                   [](const Group* a, const Group* b) { return std::fabs(a->x) < std::fabs(b->x); });
+  c.yy = exactly(0);
+  for (const Group* group : by_size) {
+    const double size = std::fabs(group->x);
+    c.in_range = c.in_range && in_input_range(size);
+    if (c.classes.empty() || c.classes.back().x != size) c.classes.push_back({size, exactly(0), 0});
+    Class& k = c.classes.back();
+    for (std::size_t j = 0; j < group->count; ++j) {
+      const double v = g.y[group->first + j];
+      c.in_range = c.in_range && in_input_range(v);
+      const Bounded y = exactly(group->x < 0 ? -v : v);
+      k.y_sum = k.y_sum + y;
+      c.yy = c.yy + y * y;
+    }
+    k.weight += static_cast<double>(group->count);
+    c.records += static_cast<long>(group->count);
+  }
+  for (const double v : g.y_at_0) {
+    c.in_range = c.in_range && in_input_range(v);
+    c.yy = c.yy + exactly(v) * exactly(v);
+  }
+  c.records += static_cast<long>(g.y_at_0.size());
+  return c;
+}
+
+// The slope of the reduced sum of squares in b2 has the sign of
+//   D = P Q - R S,  P = sum Y a', Q = sum W a^2, R = sum Y a, S = sum W a a'
+// (a' = d a / d b2 = -x / (b2^2 + x^2), a'' = 2 x b2 / (b2^2 + x^2)^2), with b1 = R / Q
+// at its best: the sum of squares yy - R^2 / Q has the slope -2 R D / Q^2. D' = P'Q + P S - R S',
+// P' = sum Y a'', S' = sum W (a'^2 + a a'').
+struct SlopeInDoubles {
+  double d, derivative;
+};
+
+SlopeInDoubles slope_in_doubles(const Classes& c, double b2) {
+  double p = 0, q = 0, r = 0, s = 0, p1 = 0, s1 = 0;
+  for (const Class& k : c.classes) {
+    const double a = arctangent(k.x / b2);
+    const double den = b2 * b2 + k.x * k.x;
+    const double a1 = -k.x / den, a2 = 2 * k.x * b2 / (den * den);
+    const double y = k.y_sum.value.hi, w = k.weight;
+    p += y * a1;
+    q += w * a * a;
+    r += y * a;
+    s += w * a * a1;
+    p1 += y * a2;
+    s1 += w * (a1 * a1 + a * a2);
+  }
+  return {p * q - r * s, p1 * q + p * s - r * s1};
+}
+
+// Newton's method in doubles for D = 0 in [lo, hi], from `start`; where a step leaves the
+// interval, bisection (in b2's logarithm) by the signs of D. It stops after a step below
+// DoubleTolerance of b2: converging quadratically, it is then as near as the doubles'
+// rounding of D lets it come. Not part of the proof.
+constexpr int MaxDoubleSteps = 60;
+constexpr double DoubleTolerance = 0x1p-30;
+
+double root_in_doubles(const Classes& c, double start, double lo, double hi, Budget& budget) {
+  const std::int64_t cost = static_cast<std::int64_t>(c.classes.size());
+  bool bracketed = false, rising = false;
+  double b = std::clamp(start, lo, hi);
+  for (int i = 0; i < MaxDoubleSteps && budget.charge(cost); ++i) {
+    const SlopeInDoubles s = slope_in_doubles(c, b);
+    if (s.d == 0) break;
+    if (bracketed) ((s.d < 0) == rising ? lo : hi) = b;
+    double next = b - s.d / s.derivative;
+    if (!(next > lo && next < hi)) {
+      if (!bracketed) {
+        budget.charge(2 * cost);
+        const double d_lo = slope_in_doubles(c, lo).d, d_hi = slope_in_doubles(c, hi).d;
+        if (!((d_lo < 0 && d_hi > 0) || (d_lo > 0 && d_hi < 0))) break;
+        bracketed = true;
+        rising = d_lo < 0;
+        ((s.d < 0) == rising ? lo : hi) = b;
+      }
+      next = std::sqrt(lo) * std::sqrt(hi);
+    }
+    const bool done = std::fabs(next - b) <= DoubleTolerance * b;
+    b = next;
+    if (done) break;
+  }
+  return b;
+}
+
+// A class's arctangent and its derivatives in b2 at one b2, each with its bound.
+struct ClassAt {
+  Bounded a, a1, a2;
+};
+struct SumsAt {
+  Bounded p, q, r, s;  // as for D
+  Bounded t, u, v;     // sum W a'^2, sum Y a'', sum W a a''
+};
+
+// x / b2 and the derivatives' formulas are sums of positive terms, products and
+// quotients: at most four double-double operations for z, a' and a'', each within
+// DoubleDoubleError relative, so each within ClassError relative of its exact value.
+constexpr double ClassError = 8 * DoubleDoubleError;
+
+std::vector<ClassAt> classes_at(const Classes& c, const DoubleDouble& b2, bool second) {
+  std::vector<ClassAt> out;
+  out.reserve(c.classes.size());
+  const DoubleDouble b_squared = b2 * b2;
+  const auto bound = [](const DoubleDouble& v) {
+    return Bounded{v, (bounded::magnitude(v) * ClassError) * RadiusSlack + RadiusFloor};
+  };
+  for (const Class& k : c.classes) {
+    const DoubleDouble x{k.x, 0};
+    const DoubleDouble den = b_squared + x * x;
+    ClassAt at{arctangent(bound(x / b2)), bound(-(x / den)), {}};
+    if (second) at.a2 = bound(times(x * b2, 2) / (den * den));
+    out.push_back(at);
+  }
+  return out;
+}
+
+// A sum of products of bounded values: the products and the partial sums each within
+// DoubleDoubleError of their exact values, |partial sum| <= sum |products|, so the sum
+// of n products lies within (n + 1) DoubleDoubleError sum |products| of the exact sum
+// of the computed operands' products, beside what their own bounds carry.
+class SumOfProducts {
+ public:
+  void add(const Bounded& a, const Bounded& b) {
+    const double ma = bounded::magnitude(a.value), mb = bounded::magnitude(b.value);
+    sum_ = sum_ + a.value * b.value;
+    magnitudes_ += ma * mb;
+    carried_ += ma * b.radius + mb * a.radius + a.radius * b.radius;
+    ++terms_;
+  }
+  Bounded total() const {
+    const double rounding = magnitudes_ * static_cast<double>(terms_ + 1) * DoubleDoubleError;
+    return {sum_, (carried_ + rounding) * RadiusSlack + RadiusFloor};
+  }
+
+ private:
+  DoubleDouble sum_;
+  double magnitudes_ = 0, carried_ = 0;
+  long terms_ = 0;
+};
+
+SumsAt sums_of(const Classes& c, const std::vector<ClassAt>& at, bool second) {
+  SumOfProducts p, q, r, s, t, u, v;
+  for (std::size_t i = 0; i < at.size(); ++i) {
+    const Bounded& y = c.classes[i].y_sum;
+    const Bounded w = exactly(c.classes[i].weight);
+    const ClassAt& k = at[i];
+    p.add(y, k.a1);
+    q.add(w, k.a * k.a);
+    r.add(y, k.a);
+    s.add(w, k.a * k.a1);
+    if (second) {
+      t.add(w, k.a1 * k.a1);
+      u.add(y, k.a2);
+      v.add(w, k.a * k.a2);
+    }
+  }
+  return {p.total(), q.total(), r.total(), s.total(), t.total(), u.total(), v.total()};
+}
+
+Bounded slope_of(const SumsAt& s) { return s.p * s.q - s.r * s.s; }
+
+// The bound of D at b2, exactly as given.
+Bounded slope_at(const Classes& c, const DoubleDouble& b2, Budget& budget) {
+  budget.charge(static_cast<std::int64_t>(c.classes.size()) * DoubleDoubleUnits);
+  return slope_of(sums_of(c, classes_at(c, b2, false), false));
+}
+
+// Each class's values at b_lo widened to hold their values at every b2 of the bracket
+// [b_lo, b_hi], by the largest of the next derivative over it (x > 0, b_lo <= b2 <= b_hi,
+// d = b_lo^2 + x^2): |a'| = x / (b2^2 + x^2) <= x / d, |a''| = 2 x b2 / (b2^2 + x^2)^2
+// <= 2 x b_hi / d^2 and |a'''| = 2 x |x^2 - 3 b2^2| / (b2^2 + x^2)^3
+// <= 2 x (x^2 + 3 b_hi^2) / d^3. In doubles, each within a few roundings, which the slack
+// covers; a bound that underflows is below RadiusFloor.
+constexpr double WideningSlack = 1 + 0x1p-44;
+
+std::vector<ClassAt> widened(const Classes& c, std::vector<ClassAt> at, const DoubleDouble& b_lo,
+                             const DoubleDouble& b_hi, double width) {
+  const double lo = b_lo.hi * (1 - 0x1p-50), hi = b_hi.hi * (1 + 0x1p-50);
+  for (std::size_t i = 0; i < at.size(); ++i) {
+    const double x = c.classes[i].x;
+    const double d = lo * lo + x * x;
+    const double first = x / d, second = 2 * x / d * (hi / d), third = 2 * x / d * ((x * x + 3 * hi * hi) / d) / d;
+    at[i].a.radius += width * first * WideningSlack + RadiusFloor;
+    at[i].a1.radius += width * second * WideningSlack + RadiusFloor;
+    at[i].a2.radius += width * third * WideningSlack + RadiusFloor;
+  }
+  return at;
+}
+
+Bounded hull(const DoubleDouble& lo, const DoubleDouble& hi) {
+  const Bounded l{lo, 0}, h{hi, 0};
+  const Bounded mid = (l + h) * exactly(0.5);
+  const Bounded half = (h - l) * exactly(0.5);
+  return {mid.value, (mid.radius + bounded::magnitude(half.value) + half.radius) * RadiusSlack};
+}
+
+Bounded magnitude_of(const Bounded& v) {
+  if (proved_sign(v) != 0) return v.value.hi < 0 ? -v : v;
+  // [0, |v| + r]
+  const double top = (bounded::magnitude(v.value) + v.radius) * RadiusSlack;
+  return {{top / 2, 0}, top / 2 * RadiusSlack};
+}
+
+// The double nearest the exact value, where the whole bound rounds to it.
+std::optional<double> nearest_of(const Bounded& v) {
+  std::optional<DecidedValue> d = decide(v, 1, 0);
+  if (!d) return std::nullopt;
+  return d->nearest;
+}
+
+// The values at the minimum, from the sums over the bracket (b1 = R / Q at its best).
+struct Values {
+  Bounded b1, b2, sd1, sd2, rss, rsd, correlation, rate;
+};
+
+Values values_of(const Classes& c, const SumsAt& s, const Bounded& b2) {
+  Values v;
+  v.b2 = b2;
+  v.b1 = s.r / s.q;
+  v.rss = c.yy - v.b1 * s.r;
+  const Bounded variance = v.rss / exactly(static_cast<double>(c.records - 2));
+  v.rsd = sqrt(variance);
+  const Bounded j11 = s.q, j12 = v.b1 * s.s, j22 = v.b1 * v.b1 * s.t;
+  const Bounded det = j11 * j22 - j12 * j12;
+  v.sd1 = sqrt(j22 / det * variance);
+  v.sd2 = sqrt(j11 / det * variance);
+  v.correlation = -j12 / sqrt(j11 * j22);
+  // As certify_level computes it: the spectral radius of (J^T J)^-1 (H - J^T J).
+  const Bounded d12 = -(s.p - v.b1 * s.s), d22 = -(v.b1 * (s.u - v.b1 * s.v));
+  const Bounded trace = (j11 * d22 - exactly(2) * j12 * d12) / det;
+  const Bounded det_h = -(d12 * d12) / det;
+  v.rate = (magnitude_of(trace) + sqrt(trace * trace - exactly(4) * det_h)) * exactly(0.5);
+  return v;
+}
+
+std::optional<LevelResult> result_of(const Values& v, long records, int guard) {
+  const Bounded* values[] = {&v.b1, &v.b2, &v.sd1, &v.sd2, &v.rss, &v.rsd};
+  CertifiedFit fit{};
+  double CertifiedFit::*const nearest[] = {&CertifiedFit::b1, &CertifiedFit::b2, &CertifiedFit::sd1,
+                                           &CertifiedFit::sd2, &CertifiedFit::rss, &CertifiedFit::rsd};
+  std::string CertifiedFit::*const texts[] = {&CertifiedFit::b1_text, &CertifiedFit::b2_text,
+                                              &CertifiedFit::sd1_text, &CertifiedFit::sd2_text,
+                                              &CertifiedFit::rss_text, &CertifiedFit::rsd_text};
+  for (std::size_t i = 0; i < std::size(values); ++i) {
+    std::optional<DecidedValue> d = decide(*values[i], CertifiedDigits, guard);
+    if (!d) return std::nullopt;
+    fit.*texts[i] = std::move(d->text);
+    fit.*nearest[i] = d->nearest;
+  }
+  const std::optional<double> correlation = nearest_of(v.correlation), rate = nearest_of(v.rate);
+  if (!correlation || !rate) return std::nullopt;
+  fit.correlation = *correlation;
+  fit.convergence_rate = *rate;
+  fit.difficulty = fit.convergence_rate < LowerDifficulty     ? "Lower"
+                   : fit.convergence_rate < AverageDifficulty ? "Average"
+                                                              : "Higher";
+  const Decimal b1_start = one_digit(fit.b1_text), b2_start = one_digit(fit.b2_text);
+  fit.start2[0] = decimal_text(b1_start);
+  fit.start2[1] = decimal_text(b2_start);
+  fit.start1[0] = decimal_text(times(b1_start, 2));
+  fit.start1[1] = decimal_text(times(b2_start, 10));
+  fit.dof = records - 2;
+  fit.n = records;
+  fit.precision_bits = DoubleDoubleBits;
+  LevelResult r;
+  r.kind = LevelResult::Kind::Certified;
+  r.fit = std::move(fit);
+  return r;
+}
+
+// The bracket's half width, relative: far below the 11 digits, far above the bounds of
+// D near its root; widened by BracketGrowth where D's sign is not proved at its ends.
+constexpr double FirstBracket = 0x1p-80;
+constexpr double BracketGrowth = 0x1p8;
+constexpr int BracketTries = 4;
+
+}  // namespace
+
+std::optional<BracketedFit> bracketed_fit(const Grouping& g, const Basin& basin, int guard, Budget& budget) {
+  const Classes c = classes_of(g);
+  if (!c.in_range || !std::isfinite(c.yy.radius) || c.records < 3) return std::nullopt;
+  // The region as doubles, inside it.
+  const double lo = nearest_double(basin.region.lo) * (1 + 0x1p-50);
+  const double hi = nearest_double(basin.region.hi) * (1 - 0x1p-50);
+  if (!(lo < hi) || !in_input_range(lo) || !in_input_range(hi)) return std::nullopt;
+  const double start = nearest_double(basin.start.b2);
+  const double b_double = root_in_doubles(c, start, lo, hi, budget);
+  // One Newton step in double-double (D' in doubles is enough for it).
+  const Bounded d = slope_at(c, {b_double, 0}, budget);
+  const double derivative = slope_in_doubles(c, b_double).derivative;
+  if (!(derivative != 0) || !std::isfinite(d.radius)) return std::nullopt;
+  const DoubleDouble b_mid = DoubleDouble{b_double, 0} + DoubleDouble{-d.value.hi / derivative, 0};
+  double half = FirstBracket;
+  for (int attempt = 0; attempt < BracketTries; ++attempt, half *= BracketGrowth) {
+    if (budget.exhausted() || budget.stopped()) return std::nullopt;
+    const DoubleDouble b_lo = b_mid - times(b_mid, half), b_hi = b_mid + times(b_mid, half);
+    if (!(b_lo.hi > lo && b_hi.hi < hi)) return std::nullopt;
+    budget.charge(static_cast<std::int64_t>(c.classes.size()) * DoubleDoubleUnits);
+    const std::vector<ClassAt> at_lo = classes_at(c, b_lo, true);
+    const SumsAt s_lo = sums_of(c, at_lo, false);
+    const int sign_lo = proved_sign(slope_of(s_lo)), sign_r = proved_sign(s_lo.r);
+    const int sign_hi = proved_sign(slope_at(c, b_hi, budget));
+    if (sign_lo == 0 || sign_hi == 0) continue;
+    // The sum of squares' slope is -2 R D / Q^2: it rises through 0 at the basin's minimum
+    // (the search proved it the region's only stationary point). Anything else is for the
+    // levels to sort out.
+    if (sign_r == 0 || sign_lo != sign_r || sign_hi != -sign_r) return std::nullopt;
+    const Bounded span = Bounded{b_hi, 0} - Bounded{b_lo, 0};
+    const double width = (bounded::magnitude(span.value) + span.radius) * RadiusSlack;
+    const SumsAt s = sums_of(c, widened(c, at_lo, b_lo, b_hi, width), true);
+    const Values v = values_of(c, s, hull(b_lo, b_hi));
+    std::optional<LevelResult> r = result_of(v, c.records, guard);
+    if (!r) return std::nullopt;
+    return BracketedFit{std::move(*r), v.rss};
+  }
+  return std::nullopt;
+}
+
+}  // namespace dtaview::certified
