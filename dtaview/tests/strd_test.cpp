@@ -75,9 +75,9 @@ Description:   The 41 records of the file named above, as gendata wrote
 
 Reference:     Certified values: the exact least-squares solution with
                b2 > 0 for the stored doubles, correctly rounded to 11 digits,
-               computed by dtaview --strd in 128-bit binary floating point:
-               Newton's method until the gradient is zero and the last step is
-               below that precision. Starting values: Start 2 is each certified
+               computed by dtaview --strd in 106-bit double-double arithmetic:
+               the minimum bracketed where the slope's sign is proved, every
+               value's error bounded. Starting values: Start 2 is each certified
                value to one digit, Start 1 is b1 twice and b2 ten times that.
 
 Data:          1 Response  (y)
@@ -175,11 +175,11 @@ TEST(Strd, ValuesNearARoundingBoundaryAreDecidedAtAHigherPrecision) {
     ASSERT_TRUE(c.fit) << c.error;
     EXPECT_EQ(c.fit->precision_bits, k.bits) << k.amplitude;
   }
-  // A gendata file is decided at the first precision.
+  // A gendata file is decided in doubles, by the double-double bracket.
   const Columns g = columns(gendata_records(Seed));
   const Certification first = certify(g.x, g.y);
   ASSERT_TRUE(first.fit) << first.error;
-  EXPECT_EQ(first.fit->precision_bits, 128u);
+  EXPECT_EQ(first.fit->precision_bits, DoubleDoubleBits);
 }
 
 struct Rounding {
