@@ -142,11 +142,13 @@ TEST(LibraryCertify, ValuesBeyondADoubleAndTheStopHook) {
     EXPECT_TRUE(what.starts_with("a certified value (") && what.ends_with("E+309) lies beyond the range of a double"))
         << what;
   }
-  // 20 000 values of x: work enough for the hook to be asked twice.
+  // 20 000 values of x on a nearly exact curve, whose sum of squares (10^-28 or so) the
+  // double-double bracket cannot bound closely enough: the 128-bit level's work is enough
+  // for the hook to be asked twice.
   std::vector<double> many_x, many_y;
   for (int i = 0; i < 20000; ++i) {
     many_x.push_back(-10 + i / 1000.0);
-    many_y.push_back(std::atan(many_x.back() / 0.1) * (1 + 0.05 * std::sin(i)));
+    many_y.push_back(1.25 * std::atan(many_x.back() / 0.1));
   }
   int asked = 0;
   EXPECT_THROW(gendata::certify(many_x, many_y, [&] { return ++asked == 2; }), gendata::Interrupted);
