@@ -474,11 +474,13 @@ def test_certify_takes_every_kind_of_real_number():
 
 
 def test_certify_stops_at_ctrl_c_with_keyboard_interrupt():
-    # 100 000 records of as many values of x: certify works for a second or two; a SIGINT
-    # 0.2 s in stops it there, with the handler's KeyboardInterrupt.
+    # 50 000 records of as many values of x on a nearly exact curve (a sum of squares the
+    # double-double bracket cannot bound closely enough, so the 128-bit level's work):
+    # certify works for a second or two; a SIGINT 0.2 s in stops it there, with the
+    # handler's KeyboardInterrupt.
     rng = np.random.default_rng(28)
-    x = rng.uniform(-10, 10, 100_000)
-    y = np.arctan(x / 0.1) * (1 + rng.uniform(-0.075, 0.075, x.size))
+    x = rng.uniform(-10, 10, 50_000)
+    y = 1.25 * np.arctan(x / 0.1)
     start = time.monotonic()
     assert gendata.certify(x, y).n == x.size
     whole = time.monotonic() - start
