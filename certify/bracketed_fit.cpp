@@ -72,11 +72,11 @@ Classes classes_of(const Grouping& g) {
   return c;
 }
 
-// The slope of the reduced sum of squares in b2 has the sign of
+// With b1 = R / Q at its best, the sum of squares yy - R^2 / Q has the slope
+// -2 R D / Q^2 in b2, where
 //   D = P Q - R S,  P = sum Y a', Q = sum W a^2, R = sum Y a, S = sum W a a'
-// (a' = d a / d b2 = -x / (b2^2 + x^2), a'' = 2 x b2 / (b2^2 + x^2)^2), with b1 = R / Q
-// at its best: the sum of squares yy - R^2 / Q has the slope -2 R D / Q^2. D' = P'Q + P S - R S',
-// P' = sum Y a'', S' = sum W (a'^2 + a a'').
+// (a' = d a / d b2 = -x / (b2^2 + x^2), a'' = 2 x b2 / (b2^2 + x^2)^2), and
+// D' = P'Q + P S - R S', P' = sum Y a'', S' = sum W (a'^2 + a a'').
 struct SlopeInDoubles {
   double d, derivative;
 };
