@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "certify/bounded_arctangent.h"
 #include "certify/certify.h"
+#include "certify/precision.h"
 #include "src/records.h"
 #include "replay/seed.h"
 #include "certify/layout/strd.h"
@@ -78,6 +80,36 @@ void BM_CertifyNearABoundary(benchmark::State& state) {
   certify_bench(state, c);
 }
 BENCHMARK(BM_CertifyNearABoundary)->Unit(benchmark::kMillisecond);
+
+// One arctangent of a value with an error bound in double-double, beside one of Boost's
+// at 128 bits, over the arguments of a gendata fit (x / b2, b2 near 0.1): a call per
+// iteration.
+std::vector<dtaview::certified::Bounded> arctangent_arguments() {
+  std::vector<dtaview::certified::Bounded> z;
+  for (int i = -20; i <= 20; ++i) z.push_back({{i / 2.0 / 0.10234, 0}, 0x1p-90});
+  return z;
+}
+
+void BM_BoundedArctangent(benchmark::State& state) {
+  const std::vector<dtaview::certified::Bounded> z = arctangent_arguments();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(dtaview::certified::arctangent(z[i]));
+    i = i + 1 == z.size() ? 0 : i + 1;
+  }
+}
+BENCHMARK(BM_BoundedArctangent);
+
+void BM_Cpp128Arctangent(benchmark::State& state) {
+  std::vector<dtaview::certified::Real<128>> z;
+  for (const dtaview::certified::Bounded& b : arctangent_arguments()) z.emplace_back(b.value.hi);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(atan(z[i]));
+    i = i + 1 == z.size() ? 0 : i + 1;
+  }
+}
+BENCHMARK(BM_Cpp128Arctangent);
 
 void BM_StrdText(benchmark::State& state) {
   const Columns c = gendata_columns();
