@@ -20,9 +20,8 @@ using namespace double_double_reference;
 TEST(BoundedArctangent, ConstantsAreTheNearestPairs) {
   namespace c = arctangent_constants;
   for (std::size_t k = 0; k < c::ArctanSixtyFourths.size(); ++k) {
-    const DoubleDouble want = nearest_pair(atan(Exact(static_cast<int>(k)) / 64));
-    EXPECT_EQ(c::ArctanSixtyFourths[k].hi, want.hi) << "arctan(" << k << "/64)";
-    EXPECT_EQ(c::ArctanSixtyFourths[k].lo, want.lo) << "arctan(" << k << "/64)";
+    const Exact value = atan(Exact(static_cast<int>(k)) / 64);
+    EXPECT_TRUE(is_nearest_pair(c::ArctanSixtyFourths[k], value)) << "arctan(" << k << "/64)";
   }
   const struct {
     const char* name;
@@ -34,11 +33,7 @@ TEST(BoundedArctangent, ConstantsAreTheNearestPairs) {
       {"1/5", c::Fifth, Exact(1) / 5},
       {"1/7", c::Seventh, Exact(1) / 7},
   };
-  for (const auto& n : named) {
-    const DoubleDouble want = nearest_pair(n.value);
-    EXPECT_EQ(n.literal.hi, want.hi) << n.name;
-    EXPECT_EQ(n.literal.lo, want.lo) << n.name;
-  }
+  for (const auto& n : named) EXPECT_TRUE(is_nearest_pair(n.literal, n.value)) << n.name;
 }
 
 // The result within BoundedArctangentError of arctan(z.value), and its radius covering

@@ -1,11 +1,13 @@
 // The tests' exact side for double-double values: their value at 512 bits (Boost), the
-// pair nearest a 512-bit value, errors measured against it, and random double-doubles
+// pair nearest a 512-bit value (and whether a literal is it), errors measured against it, and random double-doubles
 // over chosen binades.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <random>
+
+#include <gtest/gtest.h>
 
 #include "certify/double_double.h"
 #include "certify/precision.h"
@@ -21,6 +23,14 @@ inline Exact exact(const DoubleDouble& v) { return Exact(v.hi) + Exact(v.lo); }
 inline DoubleDouble nearest_pair(const Exact& x) {
   const double hi = certified::nearest_double(x);
   return {hi, certified::nearest_double(x - Exact(hi))};
+}
+
+// Whether a constant's literal is the pair nearest its value.
+inline ::testing::AssertionResult is_nearest_pair(const DoubleDouble& literal, const Exact& value) {
+  const DoubleDouble want = nearest_pair(value);
+  if (literal.hi == want.hi && literal.lo == want.lo) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << std::hexfloat << "{" << literal.hi << ", " << literal.lo << "}, the nearest {"
+                                       << want.hi << ", " << want.lo << "}";
 }
 
 // |got - want| / |want| (|got - want| where want is 0), as a double rounded up a little.
