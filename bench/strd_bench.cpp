@@ -1,6 +1,7 @@
 // dtaview --strd: the certification in process (a gendata file, a file of 1000 records,
-// one decided at a higher precision), the whole text, and the whole command beside
-// dtaview --seed on the same gendata file. After the benchmarks, the two commands run in
+// one decided at a higher precision), its double-double building blocks (an arctangent,
+// a decision of the digits) beside the same in 128-bit numbers, the whole text, and the
+// whole command beside dtaview --seed on the same gendata file. After the benchmarks, the two commands run in
 // alternation and their medians are compared with the target: --strd within 3 times
 // --seed. Exits 1 when the target is missed.
 #include <benchmark/benchmark.h>
@@ -18,7 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "certify/bounded_arctangent.h"
+#include "certify/bounded_rounding.h"
 #include "certify/certify.h"
+#include "certify/precision.h"
+#include "certify/rounding.h"
 #include "src/records.h"
 #include "replay/seed.h"
 #include "certify/layout/strd.h"
@@ -78,6 +83,66 @@ void BM_CertifyNearABoundary(benchmark::State& state) {
   certify_bench(state, c);
 }
 BENCHMARK(BM_CertifyNearABoundary)->Unit(benchmark::kMillisecond);
+
+// One arctangent of a value with an error bound in double-double, beside one of Boost's
+// at 128 bits, over the arguments of a gendata fit (x / b2, b2 near 0.1): a call per
+// iteration.
+std::vector<dtaview::certified::Bounded> arctangent_arguments() {
+  std::vector<dtaview::certified::Bounded> z;
+  for (int i = -20; i <= 20; ++i) z.push_back({{i / 2.0 / 0.10234, 0}, 0x1p-90});
+  return z;
+}
+
+void BM_BoundedArctangent(benchmark::State& state) {
+  const std::vector<dtaview::certified::Bounded> z = arctangent_arguments();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(dtaview::certified::arctangent(z[i]));
+    i = i + 1 == z.size() ? 0 : i + 1;
+  }
+}
+BENCHMARK(BM_BoundedArctangent);
+
+void BM_Cpp128Arctangent(benchmark::State& state) {
+  std::vector<dtaview::certified::Real<128>> z;
+  for (const dtaview::certified::Bounded& b : arctangent_arguments()) z.emplace_back(b.value.hi);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(atan(z[i]));
+    i = i + 1 == z.size() ? 0 : i + 1;
+  }
+}
+BENCHMARK(BM_Cpp128Arctangent);
+
+// One decision of a value's 11 digits (guard 4, as the first precision's) and nearest
+// double, for values of a fit's size with radii of 10^-25 of them: a call per iteration.
+void BM_BoundedDecide(benchmark::State& state) {
+  std::vector<dtaview::certified::Bounded> v;
+  for (const double x : {1.5707963267948966, -0.10234567890123, 2.2183906251e-3, 8.25e+7, 3.3e-12, 0.70833}) {
+    v.push_back({{x, x * 0x1p-60}, std::fabs(x) * 1e-25});
+  }
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(dtaview::certified::decide(v[i], 11, 4));
+    i = i + 1 == v.size() ? 0 : i + 1;
+  }
+}
+BENCHMARK(BM_BoundedDecide);
+
+// The same through a 128-bit number's expansion, as the multiprecision levels decide.
+void BM_Cpp128Decide(benchmark::State& state) {
+  std::vector<dtaview::certified::Real<128>> v;
+  for (const double x : {1.5707963267948966, -0.10234567890123, 2.2183906251e-3, 8.25e+7, 3.3e-12, 0.70833}) {
+    v.push_back(dtaview::certified::Real<128>(x) * (1 + dtaview::certified::Real<128>(0x1p-60)));
+  }
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(dtaview::round_scientific(v[i].str(11 + 4 + 8, std::ios_base::scientific), 11, 4));
+    benchmark::DoNotOptimize(dtaview::certified::nearest_double(v[i]));
+    i = i + 1 == v.size() ? 0 : i + 1;
+  }
+}
+BENCHMARK(BM_Cpp128Decide);
 
 void BM_StrdText(benchmark::State& state) {
   const Columns c = gendata_columns();
