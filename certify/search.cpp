@@ -395,10 +395,28 @@ struct Classified {
 
 int strict_sign(double v, double error) { return v > error ? 1 : v < -error ? -1 : 0; }
 
+// The distance the unit vector â moves, and ŷ's part across it: at most `turn` per unit
+// of t between the ends (M1), at most `off_p` and `off_q` at the ends.
+struct Turn {
+  double turn, off_p, off_q;
+};
+
+// sigma h at a point whose â lies within `reach` <= 1 of â(e): with ŷ = h(e) â(e) + f,
+// f across â(e), and d = |â - â(e)|, sigma h = H (1 - d^2/2) + sigma f.(â - â(e)) <=
+// H (1 - d^2/2) + |f| d for H = sigma h(e). For d <= 1 this grows with H and |f|, so
+// their upper bounds serve; its largest over d in [0, reach] is at d = |f| / H where
+// H > 0 and that lies within, else at reach.
+double along_turn(double big_h, double off, double vertex, double reach) {
+  const double d = std::min(reach, vertex);
+  return big_h * (1 - d * d / 2) + off * d;
+}
+// Where along_turn is largest: |f| / H for H > 0, else beyond any reach.
+double vertex_of(double big_h, double off) { return big_h > 0 ? off / big_h : HUGE_VAL; }
+
 // The largest value of sigma h over [p, q], from both ends' values and slopes and the
-// bound m1 on |h'| and m2 on |h''| between them.
+// bound m1 on |h'| and m2 on |h''| between them, and how far â turns.
 double upper_bound(const Point& p, const Point& q, double sigma, double width, double m1, double m2, double eh,
-                   double ed) {
+                   double ed, const Turn* turn) {
   const double hp = sigma * p.h + eh, hq = sigma * q.h + eh;
   const double first = (hp + hq + m1 * width) / 2;
   // From each end: a parabola above h (its slope at the end, its curvature m2). The
@@ -413,7 +431,21 @@ double upper_bound(const Point& p, const Point& q, double sigma, double width, d
     const double cross = std::clamp(d0 * width / (d0 - d1), 0.0, width);
     second = std::max(second, from_p(cross));
   }
-  const double bound = std::min(first, second);
+  double bound = std::min(first, second);
+  // From each end along the turn: the bound from p grows with the distance s from it,
+  // the one from q falls, so for every s0 the larger of the two at s0 bounds the least
+  // of them everywhere; s0 near where they cross.
+  if (turn != nullptr && turn->turn * width <= 1) {
+    const double vp = vertex_of(hp, turn->off_p), vq = vertex_of(hq, turn->off_q);
+    const auto from_p_turn = [&](double s0) { return along_turn(hp, turn->off_p, vp, turn->turn * s0); };
+    const auto from_q_turn = [&](double s0) { return along_turn(hq, turn->off_q, vq, turn->turn * (width - s0)); };
+    double lo = 0, hi = width;
+    for (int step = 0; step < 4; ++step) {
+      const double mid = (lo + hi) / 2;
+      (from_p_turn(mid) < from_q_turn(mid) ? lo : hi) = mid;
+    }
+    bound = std::min({bound, std::max(from_p_turn(lo), from_q_turn(lo)), std::max(from_p_turn(hi), from_q_turn(hi))});
+  }
   return bound + BoundSlack * (1 + std::fabs(bound) + m2 * width * width);
 }
 
@@ -449,14 +481,24 @@ Classified classify(const Scaled& s, const Point& p, const Point& q, double thre
   // â.â''' = -3 â'.â''. So |h'| <= M1^2 width + |f| M1, |h''| <= M1^2 + M1 M2 width +
   // |f| M2 and |h'''| <= 3 M1 M2 + M1 M3 width + |f| M3. H is taken eh below the larger
   // computed |h| of the two ends, which only widens |f|.
-  const double near = std::max(std::fabs(p.h), std::fabs(q.h)) - eh;
-  const double off = near > 0 ? std::sqrt(std::max(0.0, (1 - near) * (1 + near))) * (1 + BoundSlack) : 1;
+  // |f| at each end, from |h| less its error.
+  const auto across = [&](double h) {
+    const double near = std::fabs(h) - eh;
+    return near > 0 ? std::sqrt(std::max(0.0, (1 - near) * (1 + near))) * (1 + BoundSlack) : 1;
+  };
+  const double off_p = across(p.h), off_q = across(q.h), off = std::min(off_p, off_q);
   const double turn = big_m1 * width;
   const double m1 = std::min(big_m1, (big_m1 * turn + off * big_m1) * (1 + BoundSlack));
   const double m2 = std::min(big_m2, (big_m1 * big_m1 + big_m2 * turn + off * big_m2) * (1 + BoundSlack));
   const double m3 = std::min(big_m3, (3 * big_m1 * big_m2 + big_m3 * turn + off * big_m3) * (1 + BoundSlack));
-  const double above = upper_bound(p, q, 1, width, m1, m2, eh, ed);
-  const double below = upper_bound(p, q, -1, width, m1, m2, eh, ed);
+  // The bounds along the turn only where the others do not drop the interval.
+  const Turn turning{big_m1, off_p, off_q};
+  double above = upper_bound(p, q, 1, width, m1, m2, eh, ed, nullptr);
+  double below = upper_bound(p, q, -1, width, m1, m2, eh, ed, nullptr);
+  if (std::max(above, below) >= threshold) {
+    above = upper_bound(p, q, 1, width, m1, m2, eh, ed, &turning);
+    below = upper_bound(p, q, -1, width, m1, m2, eh, ed, &turning);
+  }
   if (std::max(above, below) < threshold) return {Verdict::Drop, 0};
   const int sign_h = below < 0 ? 1 : above < 0 ? -1 : 0;
   const int dp = strict_sign(p.d, ed), dq = strict_sign(q.d, ed);
