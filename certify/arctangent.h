@@ -39,10 +39,12 @@ inline double arctangent(double z) {
   const double c = k / 8.0;
   const double s = (w - c) / (1 + w * c);
   const double s2 = s * s;
-  double p = 1.0 / 17;
-  for (const double coefficient : {-1.0 / 15, 1.0 / 13, -1.0 / 11, 1.0 / 9, -1.0 / 7, 1.0 / 5, -1.0 / 3}) {
-    p = coefficient + s2 * p;
-  }
+  // Made by the compiler (round to nearest): with -frounding-math a quotient written in
+  // the loop would be divided out at every call.
+  static constexpr std::array<double, 8> coefficients = {1.0 / 17, -1.0 / 15, 1.0 / 13, -1.0 / 11,
+                                                         1.0 / 9,  -1.0 / 7,  1.0 / 5,  -1.0 / 3};
+  double p = coefficients[0];
+  for (std::size_t j = 1; j < coefficients.size(); ++j) p = coefficients[j] + s2 * p;
   const double series = s + s * (s2 * p);
   const double a = eighths[static_cast<std::size_t>(k)] + series;
   return inverted ? half_pi - a : a;

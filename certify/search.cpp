@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <map>
 #include <numbers>
 #include <optional>
 
@@ -19,11 +18,12 @@ namespace {
 // with it (the model depends on x / b2 alone), and y scaled so that max|y| lies in
 // [1, 2): exact but for y below 2^-1022 of the largest, which add nothing a double holds.
 //
-// The grid is in t = log2 b2 (scaled), at whole numbers at first, halved where needed:
+// The grid is in t = log2 b2 (scaled), every GridStep at first, halved where needed:
 // from TailSpan below the smallest |x| to TailSpan above the largest; each end moves out
 // by TailStep while the bound beyond it does not exclude it.
-constexpr double TailSpan = 16;
+constexpr double TailSpan = 4;
 constexpr double TailStep = 8;
+constexpr double GridStep = 2;
 // The narrowest interval halved, in t: narrower, the search gives up (two minima, or one
 // flat basin, closer than the doubles tell apart).
 constexpr double MinWidth = 0x1p-36;
@@ -47,11 +47,19 @@ constexpr double BoundSlack = 0x1p-40;
 // same for every b2.
 constexpr double ConstantH = 8;
 
+// A positive number m 2^e, m in [1, 2): ordered as the pair (e, m), for any e.
+struct Binary {
+  int exponent;
+  double mantissa;
+  auto operator<=>(const Binary&) const = default;
+  ScanReal exact() const { return ldexp(ScanReal(mantissa), exponent); }
+};
+
 // One grid point: b2 (scaled), h and its first two derivatives in t (natural log of b2),
 // |a|, |a'|^2, and b1 at its best (for the scaled y).
 struct Point {
-  double t;  // log2 of b2
-  ScanReal b2;
+  double t;  // the grid's label: log2 of b2 within TError (b2 is exactly `b2`)
+  Binary b2;
   double b2_double;  // b2's nearest double
   double h, d, dd;
   double norm_a, norm_da2;
@@ -65,7 +73,7 @@ struct Point {
 // antisymmetric data with a large constant added (gendata's file + 10000) is searched as
 // the antisymmetric part alone.
 struct Scaled {
-  std::vector<ScanReal> x;      // per class, |x| scaled, increasing
+  std::vector<Binary> x_binary; // per class, |x| scaled, increasing
   std::vector<double> x_double; // the same as doubles where they are normal, else 0
   std::vector<double> y_sum;    // per class: Y, scaled
   std::vector<double> weight;   // per class: its count
@@ -90,57 +98,106 @@ Scaled scaled(const Grouping& g) {
   // Every y of the records with x != 0 may be 0 (the others at x = 0): y_V is 0 then.
   s.y_scale = largest_y > 0 ? std::ilogb(largest_y) : 0;
   // The classes: groups in increasing x, so -v and v are found from both ends inwards.
+  // A class of one or two records whose scaled y are normal doubles (or 0) sums them in
+  // doubles: Y within 2^-53 |Y| (one rounding). Others at ClassBits.
   struct Class {
     double size;
-    Real<ClassBits> sum = 0, magnitude = 0;
+    std::size_t first, last;  // into by_size
     double count = 0;
   };
+  std::vector<const Group*> by_size;
+  for (const Group& group : g.groups) by_size.push_back(&group);
+  std::stable_sort(by_size.begin(), by_size.end(),
+                   [](const Group* a, const Group* b) { return std::fabs(a->x) < std::fabs(b->x); });
   std::vector<Class> classes;
-  {
-    std::vector<const Group*> by_size;
-    for (const Group& group : g.groups) by_size.push_back(&group);
-    std::stable_sort(by_size.begin(), by_size.end(),
-                     [](const Group* a, const Group* b) { return std::fabs(a->x) < std::fabs(b->x); });
-    for (const Group* group : by_size) {
-      const double size = std::fabs(group->x);
-      if (classes.empty() || classes.back().size != size) classes.push_back({size});
-      Class& c = classes.back();
-      for (std::size_t j = 0; j < group->count; ++j) {
-        const Real<ClassBits> v = ldexp(Real<ClassBits>(g.y[group->first + j]), -s.y_scale);
-        c.sum += group->x < 0 ? Real<ClassBits>(-v) : v;
-        c.magnitude += abs(v);
-      }
-      c.count += static_cast<double>(group->count);
-    }
+  for (std::size_t k = 0; k < by_size.size(); ++k) {
+    const double size = std::fabs(by_size[k]->x);
+    if (classes.empty() || classes.back().size != size) classes.push_back({size, k, k});
+    classes.back().last = k + 1;
+    classes.back().count += static_cast<double>(by_size[k]->count);
   }
+  const auto in_doubles = [&](const Class& c) {
+    if (c.count > 2) return false;
+    for (std::size_t k = c.first; k < c.last; ++k) {
+      for (std::size_t j = 0; j < by_size[k]->count; ++j) {
+        const double v = std::ldexp(g.y[by_size[k]->first + j], -s.y_scale);
+        if (v != 0 && !std::isnormal(v)) return false;
+      }
+    }
+    return true;
+  };
   std::size_t records = g.y_at_0.size();
   double yy = 0, rounding = 0;
-  ScanReal inv = 0, x2 = 0, x6 = 0;
   double before = 0;
   for (const Class& c : classes) {
-    const ScanReal x = ldexp(ScanReal(c.size), -s.x_scale);
-    const double y = nearest_double(c.sum);
+    double y = 0, error = 0;
+    if (in_doubles(c)) {
+      for (std::size_t k = c.first; k < c.last; ++k) {
+        for (std::size_t j = 0; j < by_size[k]->count; ++j) {
+          const double v = std::ldexp(g.y[by_size[k]->first + j], -s.y_scale);  // exact
+          y += by_size[k]->x < 0 ? -v : v;
+        }
+      }
+      error = 0x1p-53 * std::fabs(y);
+    } else {
+      Real<ClassBits> sum = 0, magnitude = 0;
+      for (std::size_t k = c.first; k < c.last; ++k) {
+        for (std::size_t j = 0; j < by_size[k]->count; ++j) {
+          const Real<ClassBits> v = ldexp(Real<ClassBits>(g.y[by_size[k]->first + j]), -s.y_scale);
+          sum += by_size[k]->x < 0 ? Real<ClassBits>(-v) : v;
+          magnitude += abs(v);
+        }
+      }
+      y = nearest_double(sum);
+      error = 0x1p-53 * std::fabs(y) + nearest_double(ldexp(magnitude, -static_cast<int>(ClassBits) + 1));
+    }
     const double w = c.count;
     records += static_cast<std::size_t>(w);
-    s.x.push_back(x);
-    const double xd = nearest_double(x);
-    s.x_double.push_back(std::isnormal(xd) ? xd : 0);
+    int e = 0;
+    const double m = std::frexp(c.size, &e);  // exact, subnormals too
+    const Binary x{e - 1 - s.x_scale, 2 * m};
+    s.x_binary.push_back(x);
+    const bool normal = x.exponent >= std::numeric_limits<double>::min_exponent - 1;
+    s.x_double.push_back(normal ? std::ldexp(x.mantissa, x.exponent) : 0);
     s.y_sum.push_back(y);
     s.weight.push_back(w);
     s.abs_weight.push_back(before);
     before += w;
     yy += y * y / w;
-    const double error = 0x1p-53 * std::fabs(y) + nearest_double(ldexp(c.magnitude, -static_cast<int>(ClassBits) + 1));
     rounding += error * error / w;
-    inv += w / (x * x);
-    x2 += w * x * x;
-    x6 += w * x * x * x * x * x * x;
   }
   s.abs_weight.push_back(before);
   s.norm_y = std::sqrt(yy);
-  s.inv_x_norm = sqrt(inv);
-  s.x_norm = sqrt(x2);
-  s.x3_norm = sqrt(x6);
+  // |1/x|, |x| and |x^3|: in doubles where every x lies within 2^-300 of the largest (no
+  // overflow in 1/x^2; an x^6 below the doubles is less than 2^-1074 of the largest's,
+  // at least 1), each sum of n positive terms of at most 5 roundings within (n + 6) 2^-53
+  // relatively: rounded outwards by twice that. Else at 64 bits.
+  const double n = static_cast<double>(classes.size());
+  if (s.x_binary.front().exponent >= -300) {
+    double inv = 0, x2 = 0, x6 = 0;
+    for (std::size_t k = 0; k < s.x_double.size(); ++k) {
+      const double x = s.x_double[k], w = s.weight[k];
+      inv += w / (x * x);
+      x2 += w * x * x;
+      x6 += w * (x * x * x) * (x * x * x);
+    }
+    const double out = (n + 6) * 0x1p-52;
+    s.inv_x_norm = sqrt(ScanReal(inv * (1 + out)));
+    s.x_norm = sqrt(ScanReal(x2 * (1 - out)));
+    s.x3_norm = sqrt(ScanReal(x6 * (1 + out)));
+  } else {
+    ScanReal inv = 0, x2 = 0, x6 = 0;
+    for (std::size_t k = 0; k < s.x_binary.size(); ++k) {
+      const ScanReal x = s.x_binary[k].exact();
+      const double w = s.weight[k];
+      inv += w / (x * x);
+      x2 += w * x * x;
+      x6 += w * x * x * x * x * x * x;
+    }
+    s.inv_x_norm = sqrt(inv);
+    s.x_norm = sqrt(x2);
+    s.x3_norm = sqrt(x6);
+  }
   s.x3_norm_double = nearest_double(s.x3_norm) * (1 + BoundSlack);
   // The evaluation's rounding, and Y's: a change dy of y_V moves h by at most
   // 2 |dy| / |y_V|.
@@ -149,48 +206,117 @@ Scaled scaled(const Grouping& g) {
   return s;
 }
 
-// b2 = 2^t, t a dyadic fraction: 2^f for t's fraction f, found once for each f (the grid's
-// halvings meet the same fractions in many binades) and scaled exactly by 2^floor(t).
-class PowersOfTwo {
- public:
-  ScanReal operator()(double t) {
-    static const ScanReal ln2 = log(ScanReal(2));
-    const double whole = std::floor(t);
-    const double fraction = t - whole;  // exact
-    auto at = fractions_.find(fraction);
-    if (at == fractions_.end()) at = fractions_.emplace(fraction, exp(ScanReal(fraction) * ln2)).first;
-    return ldexp(at->second, static_cast<int>(whole));
+// b2 for a grid label t: 2^floor(t) exactly times m, the product of 2^(2^-j) over the
+// bits j of t's fraction f (a double: at most 52 bits), each factor the double nearest
+// it. At most 52 factors and 51 products, each within 2^-53 relative: m is within
+// 103 x 2^-53 < 2^-46.3 of 2^f relatively, so log2 b2 lies within TError of t.
+constexpr double TError = 0x1p-45;
+Binary power_of_two(double t) {
+  static constexpr double Roots[] = {
+      0x1.6a09e667f3bcdp+0,
+      0x1.306fe0a31b715p+0,
+      0x1.172b83c7d517bp+0,
+      0x1.0b5586cf9890fp+0,
+      0x1.059b0d3158574p+0,
+      0x1.02c9a3e778061p+0,
+      0x1.0163da9fb3335p+0,
+      0x1.00b1afa5abcbfp+0,
+      0x1.0058c86da1c0ap+0,
+      0x1.002c605e2e8cfp+0,
+      0x1.00162f3904052p+0,
+      0x1.000b175effdc7p+0,
+      0x1.00058ba01fba0p+0,
+      0x1.0002c5cc37da9p+0,
+      0x1.000162e525ee0p+0,
+      0x1.0000b17255776p+0,
+      0x1.000058b91b5bdp+0,
+      0x1.00002c5c89d5fp+0,
+      0x1.0000162e43f50p+0,
+      0x1.00000b1721bd0p+0,
+      0x1.0000058b90cf2p+0,
+      0x1.000002c5c863bp+0,
+      0x1.00000162e430ep+0,
+      0x1.000000b172183p+0,
+      0x1.00000058b90c1p+0,
+      0x1.0000002c5c860p+0,
+      0x1.000000162e430p+0,
+      0x1.0000000b17218p+0,
+      0x1.000000058b90cp+0,
+      0x1.00000002c5c86p+0,
+      0x1.0000000162e43p+0,
+      0x1.00000000b1721p+0,
+      0x1.0000000058b91p+0,
+      0x1.000000002c5c8p+0,
+      0x1.00000000162e4p+0,
+      0x1.000000000b172p+0,
+      0x1.00000000058b9p+0,
+      0x1.0000000002c5dp+0,
+      0x1.000000000162ep+0,
+      0x1.0000000000b17p+0,
+      0x1.000000000058cp+0,
+      0x1.00000000002c6p+0,
+      0x1.0000000000163p+0,
+      0x1.00000000000b1p+0,
+      0x1.0000000000059p+0,
+      0x1.000000000002cp+0,
+      0x1.0000000000016p+0,
+      0x1.000000000000bp+0,
+      0x1.0000000000006p+0,
+      0x1.0000000000003p+0,
+      0x1.0000000000001p+0,
+      0x1.0000000000001p+0
+  };
+  static_assert(std::size(Roots) == std::numeric_limits<double>::digits - 1);
+  const double whole = std::floor(t);
+  double fraction = t - whole;  // exact
+  double m = 1;
+  for (std::size_t j = 0; fraction != 0; ++j) {
+    fraction *= 2;  // exact
+    if (fraction >= 1) {
+      m *= Roots[j];
+      fraction -= 1;
+    }
   }
-
- private:
-  std::map<double, ScanReal> fractions_;
-};
+  Binary b{static_cast<int>(whole), m};
+  if (b.mantissa >= 2) b = {b.exponent + 1, b.mantissa / 2};
+  return b;
+}
 
 // For u = |x| / b2: u / (1 + u^2) (= |a'|, a' = d arctan(x / b2) / d ln b2) and
 // u (1 - u^2) / (1 + u^2)^2 (= |a''| with a's sign), beyond 2^26 as 1 / u and -1 / u.
 constexpr double LargeU = 0x1p26;
 
-Point evaluate_at(const Scaled& s, PowersOfTwo& power_of_two, double t, std::int64_t& cost) {
+// `scratch` holds two doubles per class: the arctangents are found first, apart from
+// the sums, so that the processor overlaps them.
+Point evaluate_at(const Scaled& s, double t, std::vector<double>& scratch, std::int64_t& cost) {
   Point p{t, power_of_two(t), 0, 0, 0, 0, 0, 0, 0};
-  p.b2_double = nearest_double(p.b2);
-  double ya = 0, ya1 = 0, ya2 = 0, aa = 0, aa1 = 0, aa2 = 0, a1a1 = 0;
+  const bool normal = p.b2.exponent >= std::numeric_limits<double>::min_exponent - 1 &&
+                      p.b2.exponent < std::numeric_limits<double>::max_exponent;
+  p.b2_double = normal ? std::ldexp(p.b2.mantissa, p.b2.exponent) : nearest_double(p.b2.exact());
   // In doubles where b2, x and x / b2 are normal doubles (z within 2^-52 of x / b2,
   // arctan(z) within as much of arctan(x / b2)), else from the 64-bit quotient.
   const double b2 = p.b2_double;
   const bool in_doubles = std::isnormal(b2);
+  const std::size_t classes = s.x_binary.size();
+  scratch.resize(2 * classes);
+  double* const arctangents = scratch.data();
+  double* const quotients = scratch.data() + classes;
   cost = 0;
-  for (std::size_t i = 0; i < s.x.size(); ++i) {
-    double a, u;
+  for (std::size_t i = 0; i < classes; ++i) {
     if (const double q = s.x_double[i] / b2; in_doubles && s.x_double[i] != 0 && std::isnormal(q)) {
-      u = q;
-      a = arctangent(u);
+      quotients[i] = q;
+      arctangents[i] = arctangent(q);
       cost += 1;
     } else {
       cost += UnitsAt<64>;
-      const ScanReal z = s.x[i] / p.b2;
-      a = nearest_double(atan(z));
-      u = nearest_double(z);
+      const ScanReal z = s.x_binary[i].exact() / p.b2.exact();
+      arctangents[i] = nearest_double(atan(z));
+      quotients[i] = nearest_double(z);
     }
+  }
+  double ya = 0, ya1 = 0, ya2 = 0, aa = 0, aa1 = 0, aa2 = 0, a1a1 = 0;
+  for (std::size_t i = 0; i < classes; ++i) {
+    const double a = arctangents[i], u = quotients[i];
     double f, phi;
     if (u > LargeU) {
       f = 1 / u;
@@ -224,11 +350,11 @@ Point evaluate_at(const Scaled& s, PowersOfTwo& power_of_two, double t, std::int
 }
 
 // The weight of the records with |x| in [lo, hi].
-double weight_within(const Scaled& s, const ScanReal& lo, const ScanReal& hi) {
-  const auto first = std::lower_bound(s.x.begin(), s.x.end(), lo);
-  const auto last = std::upper_bound(s.x.begin(), s.x.end(), hi);
-  return s.abs_weight[static_cast<std::size_t>(last - s.x.begin())] -
-         s.abs_weight[static_cast<std::size_t>(first - s.x.begin())];
+double weight_within(const Scaled& s, const Binary& lo, const Binary& hi) {
+  const auto first = std::lower_bound(s.x_binary.begin(), s.x_binary.end(), lo);
+  const auto last = std::upper_bound(s.x_binary.begin(), s.x_binary.end(), hi);
+  return s.abs_weight[static_cast<std::size_t>(last - s.x_binary.begin())] -
+         s.abs_weight[static_cast<std::size_t>(first - s.x_binary.begin())];
 }
 
 // sum over m >= 1 of (2m)^3 / (2m + 1) U^(2(m - 1)), for U <= 1/2: the terms' ratio is at
@@ -252,10 +378,10 @@ double series_bound(double u) {
 // interval survives to the end.
 constexpr double FlatWidth = 0x1p-10;
 constexpr double FlatHalvings = 0x1p-14;
-// What sorting and classifying one point's interval costs, in double arctangents.
-constexpr std::int64_t PassUnitsPerPoint = 8;
+// What classifying one interval costs, in double arctangents.
+constexpr std::int64_t ClassifyUnits = 8;
 
-enum class Verdict { Drop, Candidate, Refine, Flat };
+enum class Verdict { Drop, Candidate, Refine, Flat, Open };
 
 // The refusals of data whose sum of squares has no minimum with b2 > 0, one text before
 // the reason: the constant sum, and the sums that fall towards b2 -> 0 or infinity.
@@ -269,10 +395,28 @@ struct Classified {
 
 int strict_sign(double v, double error) { return v > error ? 1 : v < -error ? -1 : 0; }
 
+// The distance the unit vector â moves, and ŷ's part across it: at most `turn` per unit
+// of t between the ends (M1), at most `off_p` and `off_q` at the ends.
+struct Turn {
+  double turn, off_p, off_q;
+};
+
+// sigma h at a point whose â lies within `reach` <= 1 of â(e): with ŷ = h(e) â(e) + f,
+// f across â(e), and d = |â - â(e)|, sigma h = H (1 - d^2/2) + sigma f.(â - â(e)) <=
+// H (1 - d^2/2) + |f| d for H = sigma h(e). For d <= 1 this grows with H and |f|, so
+// their upper bounds serve; its largest over d in [0, reach] is at d = |f| / H where
+// H > 0 and that lies within, else at reach.
+double along_turn(double big_h, double off, double vertex, double reach) {
+  const double d = std::min(reach, vertex);
+  return big_h * (1 - d * d / 2) + off * d;
+}
+// Where along_turn is largest: |f| / H for H > 0, else beyond any reach.
+double vertex_of(double big_h, double off) { return big_h > 0 ? off / big_h : HUGE_VAL; }
+
 // The largest value of sigma h over [p, q], from both ends' values and slopes and the
-// bound m1 on |h'| and m2 on |h''| between them.
+// bound m1 on |h'| and m2 on |h''| between them, and how far â turns.
 double upper_bound(const Point& p, const Point& q, double sigma, double width, double m1, double m2, double eh,
-                   double ed) {
+                   double ed, const Turn* turn) {
   const double hp = sigma * p.h + eh, hq = sigma * q.h + eh;
   const double first = (hp + hq + m1 * width) / 2;
   // From each end: a parabola above h (its slope at the end, its curvature m2). The
@@ -287,13 +431,28 @@ double upper_bound(const Point& p, const Point& q, double sigma, double width, d
     const double cross = std::clamp(d0 * width / (d0 - d1), 0.0, width);
     second = std::max(second, from_p(cross));
   }
-  const double bound = std::min(first, second);
+  double bound = std::min(first, second);
+  // From each end along the turn: the bound from p grows with the distance s from it,
+  // the one from q falls, so for every s0 the larger of the two at s0 bounds the least
+  // of them everywhere; s0 near where they cross.
+  if (turn != nullptr && turn->turn * width <= 1) {
+    const double vp = vertex_of(hp, turn->off_p), vq = vertex_of(hq, turn->off_q);
+    const auto from_p_turn = [&](double s0) { return along_turn(hp, turn->off_p, vp, turn->turn * s0); };
+    const auto from_q_turn = [&](double s0) { return along_turn(hq, turn->off_q, vq, turn->turn * (width - s0)); };
+    double lo = 0, hi = width;
+    for (int step = 0; step < 4; ++step) {
+      const double mid = (lo + hi) / 2;
+      (from_p_turn(mid) < from_q_turn(mid) ? lo : hi) = mid;
+    }
+    bound = std::min({bound, std::max(from_p_turn(lo), from_q_turn(lo)), std::max(from_p_turn(hi), from_q_turn(hi))});
+  }
   return bound + BoundSlack * (1 + std::fabs(bound) + m2 * width * width);
 }
 
 Classified classify(const Scaled& s, const Point& p, const Point& q, double threshold) {
   const double eh = s.error_h, ed = DerivativeError * eh, edd = SecondDerivativeError * eh;
-  const double width = (q.t - p.t) * std::numbers::ln2 * (1 + BoundSlack);
+  // The width in ln b2: the labels' distance and each end's TError.
+  const double width = (q.t - p.t + 2 * TError) * std::numbers::ln2 * (1 + BoundSlack);
   // |a'|, |a''| and |a'''| are each at most u / (1 + u^2) at every point of the interval,
   // which is at most the larger of its values at the ends, or 1/2 where u = 1 lies
   // between: |a^(k)| <= A. With r = A / |a| (|a| least at q), |h'| <= r,
@@ -312,9 +471,34 @@ Classified classify(const Scaled& s, const Point& p, const Point& q, double thre
     const double x3 = s.x3_norm_double / (lo * lo * lo);
     r = std::min(r, series_bound(u) * x3 * (1 + BoundSlack) / (q.norm_a * (1 - BoundSlack)));
   }
-  const double m1 = r, m2 = 2 * r + 6 * r * r, m3 = 2 * r + 18 * r * r + 36 * r * r * r;
-  const double above = upper_bound(p, q, 1, width, m1, m2, eh, ed);
-  const double below = upper_bound(p, q, -1, width, m1, m2, eh, ed);
+  // These bound the unit vector's derivatives: |â'| <= M1, |â''| <= M2, |â'''| <= M3
+  // (â = a / |a|; h = ŷ.â with ŷ = y / |y|).
+  const double big_m1 = r, big_m2 = 2 * r + 6 * r * r, big_m3 = 2 * r + 18 * r * r + 36 * r * r * r;
+  // Sharper where the data nearly follow the model: at an end e with |h(e)| = H, ŷ =
+  // h(e) â(e) + f with f across â(e), |f| = sqrt(1 - H^2). Then h^(k)(t) =
+  // h(e) â(e).â^(k)(t) + f.â^(k)(t), where |h(e)| <= 1, â(e) = â(t) - (â(t) - â(e)) with
+  // |â(t) - â(e)| <= M1 width, and from |â| = 1: â.â' = 0, â.â'' = -|â'|^2,
+  // â.â''' = -3 â'.â''. So |h'| <= M1^2 width + |f| M1, |h''| <= M1^2 + M1 M2 width +
+  // |f| M2 and |h'''| <= 3 M1 M2 + M1 M3 width + |f| M3. H is taken eh below the larger
+  // computed |h| of the two ends, which only widens |f|.
+  // |f| at each end, from |h| less its error.
+  const auto across = [&](double h) {
+    const double near = std::fabs(h) - eh;
+    return near > 0 ? std::sqrt(std::max(0.0, (1 - near) * (1 + near))) * (1 + BoundSlack) : 1;
+  };
+  const double off_p = across(p.h), off_q = across(q.h), off = std::min(off_p, off_q);
+  const double turn = big_m1 * width;
+  const double m1 = std::min(big_m1, (big_m1 * turn + off * big_m1) * (1 + BoundSlack));
+  const double m2 = std::min(big_m2, (big_m1 * big_m1 + big_m2 * turn + off * big_m2) * (1 + BoundSlack));
+  const double m3 = std::min(big_m3, (3 * big_m1 * big_m2 + big_m3 * turn + off * big_m3) * (1 + BoundSlack));
+  // The bounds along the turn only where the others do not drop the interval.
+  const Turn turning{big_m1, off_p, off_q};
+  double above = upper_bound(p, q, 1, width, m1, m2, eh, ed, nullptr);
+  double below = upper_bound(p, q, -1, width, m1, m2, eh, ed, nullptr);
+  if (std::max(above, below) >= threshold) {
+    above = upper_bound(p, q, 1, width, m1, m2, eh, ed, &turning);
+    below = upper_bound(p, q, -1, width, m1, m2, eh, ed, &turning);
+  }
   if (std::max(above, below) < threshold) return {Verdict::Drop, 0};
   const int sign_h = below < 0 ? 1 : above < 0 ? -1 : 0;
   const int dp = strict_sign(p.d, ed), dq = strict_sign(q.d, ed);
@@ -350,21 +534,22 @@ std::string to_text(const ScanReal& v) { return v.str(3, std::ios_base::scientif
 // The whole change of h below the grid's lowest point: each |a_i'| <= b2 / |x_i| and |a|
 // is at least its value at that point p, so h changes by at most b2(p) |1/x| / |a(p)|.
 double change_below(const Scaled& s, const Point& low) {
-  return to_finite(low.b2 * s.inv_x_norm / ScanReal(low.norm_a)).value_or(HUGE_VAL) * (1 + BoundSlack);
+  return to_finite(low.b2.exact() * s.inv_x_norm / ScanReal(low.norm_a)).value_or(HUGE_VAL) * (1 + BoundSlack);
 }
 
 // Above the highest point q: |a_i + a_i'| <= 2/3 u_i^3 bounds a's turn (the part of a'
 // across a), and |a| >= c |x| / b2 with c = arctan(U) / U, U = max|x| / b2(q) < 2 / b2(q):
 // h changes by at most |x^3| / (3 c |x| b2(q)^2) in all.
 double change_above(const Scaled& s, const Point& high) {
-  const ScanReal u = 2 / high.b2;
+  const ScanReal b2 = high.b2.exact();
+  const ScanReal u = 2 / b2;
   const ScanReal c = atan(u) / u;
-  return to_finite(s.x3_norm / (3 * c * s.x_norm * high.b2 * high.b2)).value_or(HUGE_VAL) * (1 + BoundSlack);
+  return to_finite(s.x3_norm / (3 * c * s.x_norm * b2 * b2)).value_or(HUGE_VAL) * (1 + BoundSlack);
 }
 
 // One end of the grid: excluded (nothing to do), moved out by `step` (into `more`), or,
 // where the bound beyond it is below the rounding and still does not exclude it, the
-// refusal.
+// refusal (if it stands at the end of the search).
 std::optional<std::string> extend(const Point& end, double change, double top, double threshold, double eh,
                                   bool at_zero, double step, std::vector<double>& more) {
   if (std::fabs(end.h) + eh + change < threshold) return std::nullopt;
@@ -397,8 +582,8 @@ Search basins_of(const Scaled& s, const std::vector<Point>& points, const std::v
     for (std::size_t k = i; k <= j; ++k) {
       if (std::fabs(points[k].h) > std::fabs(points[at].h)) at = k;
     }
-    found.basins.push_back({{ScanReal(points[at].b1) * y_unscale, points[at].b2 * x_unscale},
-                            {points[i].b2 * x_unscale, points[j].b2 * x_unscale}});
+    found.basins.push_back({{ScanReal(points[at].b1) * y_unscale, points[at].b2.exact() * x_unscale},
+                            {points[i].b2.exact() * x_unscale, points[j].b2.exact() * x_unscale}});
     i = j;
   }
   if (found.basins.empty()) return {Search::Kind::Refused, {}, "no certified minimum: the search found no basin"};
@@ -418,61 +603,107 @@ Search search(const Grouping& g, Budget& budget) {
   const Scaled s = scaled(g);
   if (s.norm_y == 0) return {K::Refused, {}, ConstantMessage};
   const double eh = s.error_h;
-  std::vector<Point> points;
-  PowersOfTwo powers;
+  // The points in increasing t; verdicts[i] is that of the interval from points[i] to
+  // points[i + 1], Open until classified. A verdict depends on the threshold only through
+  // Drop, and the threshold never falls: an interval's verdict stands once made, but for
+  // the candidates and flat ones, which the last threshold may still drop.
+  std::vector<Point> points, fresh;
+  std::vector<Classified> verdicts;
+  std::vector<double> scratch;
+  double top = 0;
   const auto add = [&](double t) {
     std::int64_t cost = 0;
-    points.push_back(evaluate_at(s, powers, t, cost));
+    fresh.push_back(evaluate_at(s, t, scratch, cost));
+    top = std::max(top, std::fabs(fresh.back().h));
     return budget.charge(cost);
   };
-  {
-    int smallest = 0;
-    frexp(s.x.front(), &smallest);
-    for (double t = smallest - 1 - TailSpan; t <= 1 + TailSpan; ++t) {
-      if (!add(t)) return {K::OutOfBudget, {}, ""};
+  // Merges the fresh points into the grid: an interval with a fresh point in it (or a
+  // fresh end) is open. Charged a unit a point, as a search of many points may merge
+  // many times.
+  const auto merge = [&] {
+    if (!budget.charge(static_cast<std::int64_t>(points.size() + fresh.size()))) return false;
+    std::sort(fresh.begin(), fresh.end(), [](const Point& a, const Point& b) { return a.t < b.t; });
+    std::vector<Point> merged;
+    std::vector<Classified> classified;
+    merged.reserve(points.size() + fresh.size());
+    classified.reserve(points.size() + fresh.size());
+    std::size_t i = 0, k = 0;
+    bool last_old = false;
+    while (i < points.size() || k < fresh.size()) {
+      const bool old = k == fresh.size() || (i < points.size() && points[i].t < fresh[k].t);
+      if (!merged.empty()) {
+        classified.push_back(old && last_old ? verdicts[i - 1] : Classified{Verdict::Open, 0});
+      }
+      merged.push_back(old ? points[i++] : fresh[k++]);
+      last_old = old;
     }
+    points = std::move(merged);
+    verdicts = std::move(classified);
+    fresh.clear();
+    return true;
+  };
+  {
+    const int smallest = s.x_binary.front().exponent + 1;  // x in [2^(smallest - 1), 2^smallest)
+    for (double t = smallest - 1 - TailSpan;; t += GridStep) {
+      if (!add(t)) return {K::OutOfBudget, {}, ""};
+      if (t >= 1 + TailSpan) break;
+    }
+    if (!merge()) return {K::OutOfBudget, {}, ""};
   }
   const ScanReal x_unscale = ldexp(ScanReal(1), s.x_scale);
-  std::vector<Classified> verdicts;
+  // The bounds beyond the ends, made again only when an end moves.
+  struct End {
+    double t = HUGE_VAL, change = 0;
+  } low, high;
   for (;;) {
-    // Each pass sorts and classifies every interval: charged as well, so that the work
-    // limit bounds the time of a search with many points.
-    if (!budget.charge(static_cast<std::int64_t>(points.size()) * PassUnitsPerPoint)) return {K::OutOfBudget, {}, ""};
-    std::sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.t < b.t; });
-    double top = 0;
-    for (const Point& p : points) top = std::max(top, std::fabs(p.h));
     const double threshold = std::max(top - 2 * eh, ConstantH * eh);
     std::vector<double> more;
+    // An end that is neither excluded nor moved is a refusal only once nothing else is
+    // left to refine: a point between the ends may yet raise the threshold above it.
+    std::optional<std::string> end_refused;
     for (const bool at_zero : {true, false}) {
       const Point& end = at_zero ? points.front() : points.back();
-      const double change = at_zero ? change_below(s, end) : change_above(s, end);
+      End& bound = at_zero ? low : high;
+      if (bound.t != end.t) bound = {end.t, at_zero ? change_below(s, end) : change_above(s, end)};
       if (std::optional<std::string> refused =
-              extend(end, change, top, threshold, eh, at_zero, at_zero ? -TailStep : TailStep, more)) {
-        return {K::Refused, {}, std::move(*refused)};
+              extend(end, bound.change, top, threshold, eh, at_zero, at_zero ? -TailStep : TailStep, more)) {
+        if (!end_refused) end_refused = std::move(refused);
       }
     }
-    verdicts.clear();
-    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-      verdicts.push_back(classify(s, points[i], points[i + 1], threshold));
-      if (verdicts.back().verdict != Verdict::Refine) continue;
+    // Classifying an interval is charged as well, so that the work limit bounds the time
+    // of a search with many points.
+    for (std::size_t i = 0; i < verdicts.size(); ++i) {
+      if (verdicts[i].verdict != Verdict::Open) continue;
+      if (!budget.charge(ClassifyUnits)) return {K::OutOfBudget, {}, ""};
+      verdicts[i] = classify(s, points[i], points[i + 1], threshold);
+      if (verdicts[i].verdict != Verdict::Refine) continue;
       if (points[i + 1].t - points[i].t < MinWidth) {
-        return {K::Refused, {}, "no certified minimum: minima near b2 = " + to_text(points[i].b2 * x_unscale) +
+        return {K::Refused, {}, "no certified minimum: minima near b2 = " +
+                                    to_text(points[i].b2.exact() * x_unscale) +
                                     " lie closer than the precision tells apart"};
       }
       more.push_back((points[i].t + points[i + 1].t) / 2);
     }
-    if (more.empty()) break;
+    if (more.empty()) {
+      if (end_refused) return {K::Refused, {}, std::move(*end_refused)};
+      // The candidates and flat intervals at the last threshold.
+      for (std::size_t i = 0; i < verdicts.size(); ++i) {
+        if (verdicts[i].verdict == Verdict::Drop) continue;
+        if (!budget.charge(ClassifyUnits)) return {K::OutOfBudget, {}, ""};
+        verdicts[i] = classify(s, points[i], points[i + 1], threshold);
+      }
+      break;
+    }
     for (const double t : more) {
       if (!add(t)) return {K::OutOfBudget, {}, ""};
     }
+    if (!merge()) return {K::OutOfBudget, {}, ""};
   }
   for (std::size_t i = 0; i < verdicts.size(); ++i) {
     if (verdicts[i].verdict != Verdict::Flat) continue;
-    return {K::Refused, {}, "no certified minimum: the sum of squares near b2 = " + to_text(points[i].b2 * x_unscale) +
-                                " is too flat for the search's precision"};
+    return {K::Refused, {}, "no certified minimum: the sum of squares near b2 = " +
+                                to_text(points[i].b2.exact() * x_unscale) + " is too flat for the search's precision"};
   }
-  double top = 0;
-  for (const Point& p : points) top = std::max(top, std::fabs(p.h));
   if (top < ConstantH * eh) return {K::Refused, {}, ConstantMessage};
   return basins_of(s, points, verdicts);
 }
