@@ -2,7 +2,7 @@
 // one decided at a higher precision), its double-double building blocks (an arctangent,
 // a decision of the digits) beside the same in 128-bit numbers, the whole text, and the
 // whole command beside dtaview --seed on the same gendata file. After the benchmarks, the two commands run in
-// alternation and their medians are compared with the target: --strd within 3 times
+// alternation and their medians are compared with the target: --strd within 1.5 times
 // --seed. Exits 1 when the target is missed.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -207,8 +207,9 @@ int main(int argc, char** argv) {
   }
   std::remove(BenchDataFile);
   const double ratio = median(strd) / median(seed);
+  constexpr double Target = 1.5;
   std::printf("whole command, median of 200 in alternation: --seed %.2f ms, --strd %.2f ms, ratio %.2f "
-              "(target <= 3): %s\n",
-              median(seed) * 1e3, median(strd) * 1e3, ratio, ratio <= 3 ? "PASS" : "FAIL");
-  return ratio <= 3 ? 0 : 1;
+              "(target <= %.1f): %s\n",
+              median(seed) * 1e3, median(strd) * 1e3, ratio, Target, ratio <= Target ? "PASS" : "FAIL");
+  return ratio <= Target ? 0 : 1;
 }
