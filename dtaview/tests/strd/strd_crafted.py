@@ -88,6 +88,23 @@ def crafted(gendata, work):
                                                 (1e70, TWO_MINIMA_WITHIN, None, 200)):
             cases.append(("near-equal sums %d, y = %g at x = 0" % (k, y_at_0), np.array(x + [0.0]),
                           np.array([y0] + y[1:] + [y_at_0]), expected, {"bits": bits, "digits": digits}))
+    # A third minimum beside the near-equal pair: 10 records of a curve of width 1e-41
+    # among them, its amplitude such that the three sums of squares lie within 5.3e-15
+    # (the lowest at b2 = 3.81, the pair's upper one 1.7e-18 above it), and a record at
+    # x = 0 whose y^2 of 1e30 puts them all within the 128-bit rounding of each other. At
+    # y = 1e15 and 5e15 the lowest rounds above the pair at 128 bits while the other two
+    # are told apart at higher precision: the least must be told apart from every other,
+    # not only from the next. y of the curve as the nearest doubles of the exact values.
+    x3, y3 = list(x), [NEAR_EQUAL[0]] + y[1:]
+    for k, m in ((-1, "1.03"), (-0.5, "0.97"), (-0.2, "1.02"), (-0.1, "0.99"), (-0.05, "1.01"),
+                 (0.05, "0.98"), (0.1, "1.02"), (0.2, "0.97"), (0.5, "1.03"), (1, "1")):
+        with mpmath.workdps(40):
+            x3.append(float(mpmath.mpf("1e-40") * k))
+            y3.append(float(mpmath.mpf("0.367787836475466") * mpmath.atan(mpmath.mpf(x3[-1]) / mpmath.mpf("1e-41"))
+                            * mpmath.mpf(m)))
+    for y_at_0 in (1e15, 3e15, 5e15):
+        cases.append(("three minima, y = %g at x = 0" % y_at_0, np.array(x3 + [0.0]), np.array(y3 + [y_at_0]),
+                      CERTIFY, {"digits": 90}))
     # Superposed arctangents 2 to 8 times apart in width, at several amplitudes, on 80
     # records over four decades; and two widths 70 times apart, the narrower the lower.
     xl = np.concatenate([-np.logspace(-2, 2, 40), np.logspace(-2, 2, 40)])
