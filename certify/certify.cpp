@@ -163,14 +163,21 @@ Certification certify(std::span<const double> x, std::span<const double> y, cons
   for (;;) {
     std::stable_sort(results.begin(), results.end(),
                      [](const BasinResult& a, const BasinResult& b) { return a.result.rss < b.result.rss; });
-    if (results.size() < 2) break;
-    // The two least: told apart at the precision both were computed at, or computed
-    // again one level higher.
+    // The least, told apart from every other basin at the precision both were computed
+    // at; or it and the first it is not told apart from computed again one level higher.
+    // Every other, not only the next: one computed at a lower precision may lie above the
+    // next by less than its own rounding.
     BasinResult& a = results[0];
-    BasinResult& b = results[1];
-    const std::size_t level = std::min(a.level, b.level);
-    const Wide tolerance = ldexp(Wide(b.result.rss), -static_cast<int>(Levels[level].bits) + CompareSlackBits);
-    if (b.result.rss - a.result.rss > tolerance) break;
+    BasinResult* near = nullptr;
+    std::size_t level = 0;
+    for (std::size_t i = 1; i < results.size() && near == nullptr; ++i) {
+      BasinResult& r = results[i];
+      level = std::min(a.level, r.level);
+      const Wide tolerance = ldexp(Wide(r.result.rss), -static_cast<int>(Levels[level].bits) + CompareSlackBits);
+      if (!(r.result.rss - a.result.rss > tolerance)) near = &r;
+    }
+    if (near == nullptr) break;
+    BasinResult& b = *near;
     if (level + 1 == std::size(Levels)) {
       return {std::nullopt, "two minima within 2^-" + std::to_string(Levels[level].bits - CompareSlackBits) +
                                 " of each other's sum of squares, at b2 = " + a.result.fit.b2_text + " and " +

@@ -73,6 +73,12 @@ Sums<F> evaluate(const RecordsAt<F>& d, const F& b1, const F& b2) {
   return e;
 }
 
+// The determinant of J^T J.
+template <class F>
+F jtj_determinant(const Sums<F>& e) {
+  return e.j11 * e.j22 - e.j12 * e.j12;
+}
+
 template <class F>
 struct Step {
   F d1, d2;
@@ -87,7 +93,7 @@ Step<F> newton_step(const Sums<F>& e) {
   if (e.h11 > 0 && det > 0) {
     return {-(e.h22 * e.g1 - e.h12 * e.g2) / det, -(e.h11 * e.g2 - e.h12 * e.g1) / det, true};
   }
-  const F det_j = e.j11 * e.j22 - e.j12 * e.j12;
+  const F det_j = jtj_determinant(e);
   if (!(e.j11 > 0 && det_j > 0)) return {F(0), F(0), false};
   return {-(e.j22 * e.g1 - e.j12 * e.g2) / det_j, -(e.j11 * e.g2 - e.j12 * e.g1) / det_j, false};
 }
@@ -198,43 +204,53 @@ void make_constants() {
   (void)a.str(10, std::ios_base::scientific);
 }
 
-template <unsigned Bits>
-LevelResult certify_level(const Grouping& g, const Start& start, const Region& region, int guard, Budget& budget) {
-  using F = Real<Bits>;
-  using K = LevelResult::Kind;
-  // This precision's constants, made on its first use under the guard of a static (see
-  // make_constants): a file that never needs 512 bits costs no 512-bit pi.
-  static const bool constants = (make_constants<Bits>(), true);
-  (void)constants;
-  const RecordsAt<F> d = records_at<F>(g);
-  Solution<F> s = converge<Bits>(d, F(start.b1), F(start.b2), budget);
-  if (s.kind == Solution<F>::Kind::OutOfBudget) return {K::OutOfBudget, "", {}, 0};
-  if (s.kind == Solution<F>::Kind::Unproved) return {K::Unproved, s.reason, {}, 0};
+// The solution of Newton's method with b2 > 0 (the same model: b1 * arctan(x / b2) =
+// (-b1) * arctan(x / -b2)), and whether it lies in the region the search proved to hold
+// the basin's only stationary point. The region's bounds are 64-bit numbers: a relative
+// margin of 2^-48 beyond them.
+template <class F>
+void orient(Solution<F>& s) {
   if (s.b2 < 0) {
-    // The same model: b1 * arctan(x / b2) = (-b1) * arctan(x / -b2).
     s.b1 = -s.b1;
     s.b2 = -s.b2;
   }
-  {
-    // The region's bounds are 64-bit numbers: a relative margin of 2^-48 beyond them.
-    const F margin = ldexp(F(1), -48);
-    if (s.b2 < F(region.lo) * (1 - margin) || s.b2 > F(region.hi) * (1 + margin)) {
-      return {K::Outside, "Newton's method left the basin the search found", {}, 0};
-    }
-  }
+}
+template <class F>
+bool inside(const F& b2, const Region& region) {
+  const F margin = ldexp(F(1), -48);
+  return !(b2 < F(region.lo) * (1 - margin) || b2 > F(region.hi) * (1 + margin));
+}
+
+// The records, x = 0 included.
+inline long record_count(const Grouping& g) {
   long records = 0;
   for (const Group& group : g.groups) records += static_cast<long>(group.count);
-  records += static_cast<long>(g.y_at_0.size());
+  return records + static_cast<long>(g.y_at_0.size());
+}
+
+// The values certified beside b1 and b2, from the sums at the solution: the residual
+// sum of squares, the parameters' standard deviations from (J^T J)^-1 and the residual
+// standard deviation. None where J^T J is singular (the parameters not determined).
+template <class F>
+struct Deviations {
+  F rss, sd1, sd2, rsd;
+};
+template <class F>
+std::optional<Deviations<F>> deviations(const Sums<F>& at, long records) {
   const F dof(records - 2);
-  const F rss = 2 * s.at.s;
-  const F det_j = s.at.j11 * s.at.j22 - s.at.j12 * s.at.j12;
-  if (!(det_j > 0)) return {K::Refused, "the parameters are not determined by the data", {}, 0};
+  const F rss = 2 * at.s;
+  const F det_j = jtj_determinant(at);
+  if (!(det_j > 0)) return std::nullopt;
   const F variance = rss / dof;
-  const F sd1 = sqrt(s.at.j22 / det_j * variance);
-  const F sd2 = sqrt(s.at.j11 / det_j * variance);
-  const F rsd = sqrt(variance);
-  const F* values[] = {&s.b1, &s.b2, &sd1, &sd2, &rss, &rsd};
-  CertifiedFit fit{};
+  return Deviations<F>{rss, sqrt(at.j22 / det_j * variance), sqrt(at.j11 / det_j * variance), sqrt(variance)};
+}
+
+// Each certified value's text and nearest double into `fit`; false where a value's
+// digits lie too near a rounding boundary for this precision (`guard`).
+template <unsigned Bits>
+bool certify_values(const Solution<Real<Bits>>& s, const Deviations<Real<Bits>>& v, int guard, CertifiedFit& fit) {
+  using F = Real<Bits>;
+  const F* values[] = {&s.b1, &s.b2, &v.sd1, &v.sd2, &v.rss, &v.rsd};
   double CertifiedFit::*const nearest[] = {&CertifiedFit::b1, &CertifiedFit::b2, &CertifiedFit::sd1,
                                            &CertifiedFit::sd2, &CertifiedFit::rss, &CertifiedFit::rsd};
   std::string CertifiedFit::*const texts[] = {&CertifiedFit::b1_text, &CertifiedFit::b2_text,
@@ -243,35 +259,68 @@ LevelResult certify_level(const Grouping& g, const Start& start, const Region& r
   static_assert(std::size(values) == std::size(nearest) && std::size(values) == std::size(texts));
   for (std::size_t i = 0; i < std::size(values); ++i) {
     std::optional<std::string> text = certified_text<Bits>(*values[i], guard);
-    if (!text) return {K::TooNear, "", {}, 0};
+    if (!text) return false;
     fit.*texts[i] = std::move(*text);
     fit.*nearest[i] = nearest_double(*values[i]);
   }
-  // Start 2: each certified value to one significant digit; Start 1: b1 twice and b2 ten
-  // times that (a smoother curve of twice the height, from which a step towards the
-  // data is downhill in both parameters). Decimal texts, exact.
+  return true;
+}
+
+// Start 2: each certified value to one significant digit; Start 1: b1 twice and b2 ten
+// times that (a smoother curve of twice the height, from which a step towards the data
+// is downhill in both parameters). Decimal texts, exact. From the certified texts.
+inline void set_starts(CertifiedFit& fit) {
   const Decimal b1_start = one_digit(fit.b1_text), b2_start = one_digit(fit.b2_text);
   fit.start2[0] = decimal_text(b1_start);
   fit.start2[1] = decimal_text(b2_start);
   fit.start1[0] = decimal_text(times(b1_start, 2));
   fit.start1[1] = decimal_text(times(b2_start, 10));
-  fit.dof = records - 2;
-  fit.n = records;
-  fit.precision_bits = Bits;
-  fit.correlation = nearest_double(F(-s.at.j12 / sqrt(s.at.j11 * s.at.j22)));
+}
+
+// The correlation of the estimates, the convergence rate and the level of difficulty
+// from it, from the sums at the solution (J^T J not singular).
+template <class F>
+void set_difficulty(const Sums<F>& at, CertifiedFit& fit) {
+  fit.correlation = nearest_double(F(-at.j12 / sqrt(at.j11 * at.j22)));
   // The spectral radius of (J^T J)^-1 (H - J^T J), H - J^T J = [0 d12; d12 d22]: its
   // eigenvalues solve l^2 - tr l + det = 0 with det = -d12^2 / det_j <= 0, so both are
   // real and the larger magnitude is (|tr| + sqrt(tr^2 - 4 det)) / 2.
-  const F d12 = s.at.h12 - s.at.j12, d22 = s.at.h22 - s.at.j22;
-  const F trace = (s.at.j11 * d22 - 2 * s.at.j12 * d12) / det_j;
+  const F det_j = jtj_determinant(at);
+  const F d12 = at.h12 - at.j12, d22 = at.h22 - at.j22;
+  const F trace = (at.j11 * d22 - 2 * at.j12 * d12) / det_j;
   const F det = -d12 * d12 / det_j;
   fit.convergence_rate = nearest_double(F((abs(trace) + sqrt(trace * trace - 4 * det)) / 2));
   fit.difficulty = fit.convergence_rate < LowerDifficulty     ? "Lower"
                    : fit.convergence_rate < AverageDifficulty ? "Average"
                                                               : "Higher";
+}
+
+template <unsigned Bits>
+LevelResult certify_level(const Grouping& g, const Start& start, const Region& region, int guard, Budget& budget) {
+  using F = Real<Bits>;
+  using K = LevelResult::Kind;
+  // This precision's constants, made on its first use under the guard of a static (see
+  // make_constants): a file that never needs 512 bits costs no 512-bit pi.
+  static const bool constants = (make_constants<Bits>(), true);
+  (void)constants;
+  Solution<F> s = converge<Bits>(records_at<F>(g), F(start.b1), F(start.b2), budget);
+  if (s.kind == Solution<F>::Kind::OutOfBudget) return {K::OutOfBudget, "", {}, 0};
+  if (s.kind == Solution<F>::Kind::Unproved) return {K::Unproved, s.reason, {}, 0};
+  orient(s);
+  if (!inside(s.b2, region)) return {K::Outside, "Newton's method left the basin the search found", {}, 0};
+  const long records = record_count(g);
+  const std::optional<Deviations<F>> v = deviations(s.at, records);
+  if (!v) return {K::Refused, "the parameters are not determined by the data", {}, 0};
+  CertifiedFit fit{};
+  if (!certify_values<Bits>(s, *v, guard, fit)) return {K::TooNear, "", {}, 0};
+  set_starts(fit);
+  fit.dof = records - 2;
+  fit.n = records;
+  fit.precision_bits = Bits;
+  set_difficulty(s.at, fit);
   // Widened through its decimal expansion to the last digit (a direct widening of the
   // binary form trips a false -Warray-bounds in Boost under GCC 12).
-  return {K::Certified, "", std::move(fit), Wide(rss.str(std::numeric_limits<F>::max_digits10, std::ios_base::scientific))};
+  return {K::Certified, "", std::move(fit), Wide(v->rss.str(std::numeric_limits<F>::max_digits10, std::ios_base::scientific))};
 }
 
 }  // namespace dtaview::certified

@@ -175,6 +175,31 @@ TEST(Strd, ValuesNearARoundingBoundaryAreDecidedAtAHigherPrecision) {
     ASSERT_TRUE(c.fit) << c.error;
     EXPECT_EQ(c.fit->precision_bits, k.bits) << k.amplitude;
   }
+  // Records at x = 0 whose squares sum to 10000000000.5, on a rounding boundary of the
+  // sum of squares' 11th digit, beside a fit whose own sum of squares R is about 10^-29
+  // (a = 1e-14): decided, up, at 512 bits (10^-60 of the boundary), not at 256 (10^-20);
+  // about 10^-71 (a = 1e-35): on the boundary for every precision, refused.
+  struct Tie {
+    double amplitude;
+    unsigned bits;  // 0: refused
+  };
+  for (const Tie& k : {Tie{1e-14, 512}, Tie{1e-35, 0}}) {
+    std::vector<double> x = {0, 0, 0}, y = {100000, 0.5, 0.5};
+    for (int i = -20; i <= 20; ++i) {
+      if (i == 0) continue;
+      x.push_back(i / 2.0);
+      y.push_back(k.amplitude * std::atan(x.back() / 0.1) * (1 + 0x1p-4 * (i % 3)));
+    }
+    const Certification c = certify(x, y);
+    if (k.bits == 0) {
+      EXPECT_FALSE(c.fit) << k.amplitude;
+      EXPECT_EQ(c.error, "a certified value lies on a rounding boundary of its 11th digit") << k.amplitude;
+      continue;
+    }
+    ASSERT_TRUE(c.fit) << c.error;
+    EXPECT_EQ(c.fit->precision_bits, k.bits) << k.amplitude;
+    EXPECT_EQ(c.fit->rss_text, "1.0000000001E+10") << k.amplitude;
+  }
   // A gendata file is decided in doubles, by the double-double bracket.
   const Columns g = columns(gendata_records(Seed));
   const Certification first = certify(g.x, g.y);

@@ -7,13 +7,15 @@ an independent search (independent_search.py: mpmath, no code shared with dtavie
 that under the sanitizers).
 
 Each file is certified with the independent search's global minimum (b2 and the sum of
-squares to every printed digit), or refused with the reason the table expects. Exits 1
-naming every disagreement."""
+squares to every printed digit), at the working precision the table expects where it
+names one (line 20), or refused with the reason the table expects. Exits 1 naming every
+disagreement."""
 import os
 import subprocess
 import sys
 import tempfile
 
+import mpmath
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -59,18 +61,50 @@ FLAT_REASONS = ("no certified minimum: the sum of squares near", "not certified 
                 "no certified minimum: Newton's method left the basin the search found")
 
 
+# Two minima whose sums of squares lie within 2^-472 of each other's, too near for the
+# widest precision: the refusal names both, b2 as the independent search finds them.
+TWO_MINIMA_WITHIN = "two minima within 2^-472 of each other's sum of squares"
+
+
 def noise(n, seed, size=0.05):
     return 1 + np.random.default_rng(seed).uniform(-size, size, n)
 
 
 def crafted(gendata, work):
-    """(name, x, y, expected): expected is CERTIFY, EITHER or the refusal's text."""
+    """(name, x, y, expected[, options]): expected is CERTIFY, EITHER, TWO_MINIMA_WITHIN or
+    the refusal's text; options, a dict: "bits", the working precision that must have
+    decided the file, and "digits", the independent search's (where the sums of squares
+    that tell the file's minima apart lie below 50 digits of the whole)."""
     cases = []
     for k, (x, y) in enumerate(TWO_MINIMA):
         cases.append(("two minima %d" % k, np.array(x), np.array(y), CERTIFY))
     x, y = TWO_MINIMA[1]
     for k, y0 in enumerate(NEAR_EQUAL):
         cases.append(("near-equal sums %d" % k, np.array(x), np.array([y0] + y[1:]), EITHER))
+        # The same with a record at x = 0 whose y^2 (the same in every sum of squares)
+        # dwarfs the two minima's difference: 2^-125 of the sum (told apart at 256 bits,
+        # not at 128), 2^-258 (at 512) and 2^-524 (at none).
+        for y_at_0, expected, bits, digits in ((1e10, CERTIFY, 256, 80), (1e30, CERTIFY, 512, 120),
+                                                (1e70, TWO_MINIMA_WITHIN, None, 200)):
+            cases.append(("near-equal sums %d, y = %g at x = 0" % (k, y_at_0), np.array(x + [0.0]),
+                          np.array([y0] + y[1:] + [y_at_0]), expected, {"bits": bits, "digits": digits}))
+    # A third minimum beside the near-equal pair: 10 records of a curve of width 1e-41
+    # among them, its amplitude such that the three sums of squares lie within 5.3e-15
+    # (the lowest at b2 = 3.81, the pair's upper one 1.7e-18 above it), and a record at
+    # x = 0 whose y^2 of 1e30 puts them all within the 128-bit rounding of each other. At
+    # y = 1e15 and 5e15 the lowest rounds above the pair at 128 bits while the other two
+    # are told apart at higher precision: the least must be told apart from every other,
+    # not only from the next. y of the curve as the nearest doubles of the exact values.
+    x3, y3 = list(x), [NEAR_EQUAL[0]] + y[1:]
+    for k, m in ((-1, "1.03"), (-0.5, "0.97"), (-0.2, "1.02"), (-0.1, "0.99"), (-0.05, "1.01"),
+                 (0.05, "0.98"), (0.1, "1.02"), (0.2, "0.97"), (0.5, "1.03"), (1, "1")):
+        with mpmath.workdps(40):
+            x3.append(float(mpmath.mpf("1e-40") * k))
+            y3.append(float(mpmath.mpf("0.367787836475466") * mpmath.atan(mpmath.mpf(x3[-1]) / mpmath.mpf("1e-41"))
+                            * mpmath.mpf(m)))
+    for y_at_0 in (1e15, 3e15, 5e15):
+        cases.append(("three minima, y = %g at x = 0" % y_at_0, np.array(x3 + [0.0]), np.array(y3 + [y_at_0]),
+                      CERTIFY, {"digits": 90}))
     # Superposed arctangents 2 to 8 times apart in width, at several amplitudes, on 80
     # records over four decades; and two widths 70 times apart, the narrower the lower.
     xl = np.concatenate([-np.logspace(-2, 2, 40), np.logspace(-2, 2, 40)])
@@ -91,6 +125,15 @@ def crafted(gendata, work):
                    stdout=subprocess.DEVNULL, check=True)
     v = np.frombuffer(open(os.path.join(work, "TEST.DTA"), "rb").read(), dtype="<f8")
     cases.append(("gendata + 10000", v[0::2].copy(), v[1::2] + 10000, CERTIFY))
+    # A nearly straight line (b2 70 times max|x|) with 2e10 added to every y: the 128-bit
+    # rounding of the residuals, 2^-128 of the constant, moves each Newton step by more
+    # than 2^-60 of b2 in that ill-conditioned basin, so that 128 bits never prove it and
+    # 256 bits do. y as the nearest doubles of the exact values (mpmath), the same on every
+    # host.
+    x = np.array([k / 10 for k in range(-100, 101)])
+    with mpmath.workdps(40):
+        y = np.array([float(mpmath.mpf(2e10) + mpmath.mpf("1.2") * mpmath.atan(mpmath.mpf(v) / 700)) for v in x])
+    cases.append(("near-linear + 2e10", x, y, CERTIFY, {"bits": 256, "digits": 90}))
     # Nearly straight lines: b2 in the hundreds and thousands.
     for width, expected in ((300, CERTIFY), (1000, CERTIFY), (3000, FLAT)):
         for size in (1e-4, 1e-6, 1e-9):
@@ -120,11 +163,23 @@ def printed(text):
     return lines[41].split()[-2], lines[43].split()[-1]
 
 
-def check(name, x, y, expected, dtaview, path, problems):
+def check(name, x, y, expected, dtaview, path, problems, bits=None, digits=None):
     write_records(path, x, y)
     r = subprocess.run([dtaview, "--strd", path], capture_output=True)
-    found, at_end, (least, most) = ind.minima(x, y)
+    with mpmath.workdps(digits or mpmath.mp.dps):
+        found, at_end, (least, most) = ind.minima(x, y)
     message = r.stderr.decode().strip().partition(path + ": ")[2]
+    if expected == TWO_MINIMA_WITHIN:
+        # The independent search's two least minima, as near as the refusal says.
+        if len(found) < 2 or not found[1][0] - found[0][0] < mpmath.ldexp(found[1][0], -472):
+            problems.append("%s: the independent search finds no two minima within 2^-472" % name)
+            return
+        # Both, in either order.
+        b2s = [ind.text11(m[1]) for m in found[:2]]
+        wants = ["%s, at b2 = %s and %s" % (expected, b2s[i], b2s[1 - i]) for i in (0, 1)]
+        if r.returncode != 1 or message not in wants:
+            problems.append("%s: status %d, %r; expected %r" % (name, r.returncode, message, wants[0]))
+        return
     if expected not in (CERTIFY, EITHER, FLAT):
         # The independent search agrees that there is no minimum inside the range.
         if "constant" in name:
@@ -145,7 +200,10 @@ def check(name, x, y, expected, dtaview, path, problems):
             return
         problems.append("%s: refused: %s" % (name, message))
         return
-    b2, rss = printed(r.stdout.decode("ascii"))
+    text = r.stdout.decode("ascii")
+    b2, rss = printed(text)
+    if bits is not None and " in %d-bit binary floating point" % bits not in text.split("\n")[19]:
+        problems.append("%s: not decided at %d bits: %s" % (name, bits, text.split("\n")[19].strip()))
     want = (ind.text11(found[0][1]), ind.text11(found[0][0]))
     if (b2, rss) != want:
         others = ", ".join("b2 %s rss %s" % (ind.text11(m[1]), ind.text11(m[0])) for m in found[1:4])
@@ -165,9 +223,9 @@ def main():
     problems = []
     with tempfile.TemporaryDirectory() as work:
         cases = [c for c in crafted(gendata, work) if not (sanitized and c[3] == FLAT)][part::parts]
-        for name, x, y, expected in cases:
+        for name, x, y, expected, *options in cases:
             check(name, np.asarray(x, dtype=float), np.asarray(y, dtype=float), expected, dtaview,
-                  os.path.join(work, "crafted.dta"), problems)
+                  os.path.join(work, "crafted.dta"), problems, **(options[0] if options else {}))
     for p in problems:
         print(p)
     print("%d files checked, %d disagreements" % (len(cases), len(problems)))
