@@ -300,14 +300,8 @@ std::optional<LevelResult> result_of(const Values& v, long records, int guard) {
   if (!correlation || !rate) return std::nullopt;
   fit.correlation = *correlation;
   fit.convergence_rate = *rate;
-  fit.difficulty = fit.convergence_rate < LowerDifficulty     ? "Lower"
-                   : fit.convergence_rate < AverageDifficulty ? "Average"
-                                                              : "Higher";
-  const Decimal b1_start = one_digit(fit.b1_text), b2_start = one_digit(fit.b2_text);
-  fit.start2[0] = decimal_text(b1_start);
-  fit.start2[1] = decimal_text(b2_start);
-  fit.start1[0] = decimal_text(times(b1_start, 2));
-  fit.start1[1] = decimal_text(times(b2_start, 10));
+  set_level(fit);
+  set_starts(fit);
   fit.dof = records - 2;
   fit.n = records;
   fit.precision_bits = DoubleDoubleBits;

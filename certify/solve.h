@@ -9,6 +9,7 @@
 #include "certify/certify.h"
 #include "certify/precision.h"
 #include "certify/records.h"
+#include "certify/rounding.h"
 
 namespace dtaview::certified {
 
@@ -50,6 +51,24 @@ struct LevelResult {
 // when its digits past the 11th lie 10^-guard or more from the half-way point.
 template <unsigned Bits>
 LevelResult certify_level(const Grouping& g, const Start& s, const Region& region, int guard, Budget& budget);
+
+// Start 2: each certified value to one significant digit; Start 1: b1 twice and b2 ten
+// times that (a smoother curve of twice the height, from which a step towards the data
+// is downhill in both parameters). Decimal texts, exact. From the certified texts.
+inline void set_starts(CertifiedFit& fit) {
+  const Decimal b1_start = one_digit(fit.b1_text), b2_start = one_digit(fit.b2_text);
+  fit.start2[0] = decimal_text(b1_start);
+  fit.start2[1] = decimal_text(b2_start);
+  fit.start1[0] = decimal_text(times(b1_start, 2));
+  fit.start1[1] = decimal_text(times(b2_start, 10));
+}
+
+// The level of difficulty from the convergence rate.
+inline void set_level(CertifiedFit& fit) {
+  fit.difficulty = fit.convergence_rate < LowerDifficulty     ? "Lower"
+                   : fit.convergence_rate < AverageDifficulty ? "Average"
+                                                              : "Higher";
+}
 
 // Boost keeps the constants its functions use (pi for the arctangent, ln 2 for the
 // exponential) in statics made on first use, per thread where the compiler has

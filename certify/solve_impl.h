@@ -266,17 +266,6 @@ bool certify_values(const Solution<Real<Bits>>& s, const Deviations<Real<Bits>>&
   return true;
 }
 
-// Start 2: each certified value to one significant digit; Start 1: b1 twice and b2 ten
-// times that (a smoother curve of twice the height, from which a step towards the data
-// is downhill in both parameters). Decimal texts, exact. From the certified texts.
-inline void set_starts(CertifiedFit& fit) {
-  const Decimal b1_start = one_digit(fit.b1_text), b2_start = one_digit(fit.b2_text);
-  fit.start2[0] = decimal_text(b1_start);
-  fit.start2[1] = decimal_text(b2_start);
-  fit.start1[0] = decimal_text(times(b1_start, 2));
-  fit.start1[1] = decimal_text(times(b2_start, 10));
-}
-
 // The correlation of the estimates, the convergence rate and the level of difficulty
 // from it, from the sums at the solution (J^T J not singular).
 template <class F>
@@ -290,9 +279,7 @@ void set_difficulty(const Sums<F>& at, CertifiedFit& fit) {
   const F trace = (at.j11 * d22 - 2 * at.j12 * d12) / det_j;
   const F det = -d12 * d12 / det_j;
   fit.convergence_rate = nearest_double(F((abs(trace) + sqrt(trace * trace - 4 * det)) / 2));
-  fit.difficulty = fit.convergence_rate < LowerDifficulty     ? "Lower"
-                   : fit.convergence_rate < AverageDifficulty ? "Average"
-                                                              : "Higher";
+  set_level(fit);
 }
 
 template <unsigned Bits>
