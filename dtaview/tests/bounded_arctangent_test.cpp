@@ -44,8 +44,11 @@ double checked_error(const Bounded& z) {
   const Exact want = atan(centre);
   const double error = relative_error(got.value, want);
   EXPECT_LE(error, BoundedArctangentError) << std::hexfloat << z.value.hi << " + " << z.value.lo;
-  for (const Exact& end : {centre - Exact(z.radius), centre + Exact(z.radius)}) {
-    EXPECT_LE(abs(atan(end) - exact(got.value)), Exact(got.radius))
+  // arctan at both ends of the interval (with radius 0, at its centre).
+  const Exact low = z.radius == 0 ? want : atan(centre - Exact(z.radius));
+  const Exact high = z.radius == 0 ? want : atan(centre + Exact(z.radius));
+  for (const Exact& end : {low, high}) {
+    EXPECT_LE(abs(end - exact(got.value)), Exact(got.radius))
         << std::hexfloat << z.value.hi << " + " << z.value.lo << " +- " << z.radius;
   }
   return error;
