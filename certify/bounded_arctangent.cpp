@@ -40,7 +40,7 @@ DoubleDouble series(const DoubleDouble& s) {
 
 // arctan(w), 0 <= w <= 1 (w in the range or 0), within 6.5 e relative:
 // - k = 0 (w < 1/128): the series alone, 2.3 e.
-// - c = k/64, k = floor(128 w.hi + 1) / 2 (128 w.hi exact): |w.hi - c| <= 1/128, so
+// - c = k/64, k = (floor(128 w.hi) + 1) div 2 (128 w.hi exact): |w.hi - c| <= 1/128, so
 //   w.hi - c is exact (Sterbenz: c/2 <= w.hi <= 2c), and with w.lo exact as a pair
 //   (TwoSum); |s| <= 2^-7 + 2^-54 for s = (w - c) / (1 + w c). The denominator's product
 //   and sum, and the division, give s within 3.01 e relative, which arctan (slope <= 1,
