@@ -34,6 +34,11 @@ TEST(BoundedArctangent, ConstantsAreTheNearestPairs) {
       {"1/7", c::Seventh, Exact(1) / 7},
   };
   for (const auto& n : named) EXPECT_TRUE(is_nearest_pair(n.literal, n.value)) << n.name;
+  const struct {
+    int n;
+    double literal;
+  } reciprocals[] = {{9, c::Ninth}, {11, c::Eleventh}, {13, c::Thirteenth}};
+  for (const auto& r : reciprocals) EXPECT_EQ(r.literal, nearest_double(Exact(1) / r.n)) << "1/" << r.n;
 }
 
 // The result within BoundedArctangentError of arctan(z.value), and its radius covering
