@@ -99,6 +99,7 @@ TEST(BoundedArctangent, EdgesOfTheReduction) {
       {{0, 0}, 0x1p-70},
       {{0x1p-7, 0}, 0x1p-30},
       {{-0x1p+0, 0}, 0x1p-2},
+      {{0x1.4p+3, 0}, 0x1.4p+2},               // 10 +- 5: the slope at 5 bounds it
   };
   for (const ArctangentCase& c : cases) checked_error({c.z, c.radius});
 }
