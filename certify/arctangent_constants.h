@@ -83,5 +83,9 @@ inline constexpr DoubleDouble HalfPi = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p
 inline constexpr DoubleDouble Third = {0x1.5555555555555p-2, 0x1.5555555555555p-56};
 inline constexpr DoubleDouble Fifth = {0x1.999999999999ap-3, -0x1.999999999999ap-57};
 inline constexpr DoubleDouble Seventh = {0x1.2492492492492p-3, 0x1.2492492492492p-57};
+// 1/9, 1/11, 1/13 as the doubles nearest them (a division at run time otherwise, the
+// floating-point flags keeping the compiler from folding an inexact one).
+inline constexpr double Ninth = 0x1.c71c71c71c71cp-4, Eleventh = 0x1.745d1745d1746p-4,
+                        Thirteenth = 0x1.3b13b13b13b14p-4;
 
 }  // namespace dtaview::certified::arctangent_constants

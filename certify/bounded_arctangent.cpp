@@ -30,7 +30,7 @@ constexpr double SeriesLeast = 0x1p-60;
 DoubleDouble series(const DoubleDouble& s) {
   const DoubleDouble t = s * s;
   const double th = t.hi;
-  const double d = 1.0 / 9 - th * (1.0 / 11 - th * (1.0 / 13));
+  const double d = Ninth - th * (Eleventh - th * Thirteenth);
   const DoubleDouble x3 = Seventh - DoubleDouble{th * d, 0};
   const DoubleDouble x2 = Fifth - t * x3;
   const DoubleDouble x1 = Third - t * x2;
@@ -40,7 +40,7 @@ DoubleDouble series(const DoubleDouble& s) {
 
 // arctan(w), 0 <= w <= 1 (w in the range or 0), within 6.5 e relative:
 // - k = 0 (w < 1/128): the series alone, 2.3 e.
-// - c = k/64, k = floor(128 w.hi + 1) / 2 (128 w.hi exact): |w.hi - c| <= 1/128, so
+// - c = k/64, k = (floor(128 w.hi) + 1) div 2 (128 w.hi exact): |w.hi - c| <= 1/128, so
 //   w.hi - c is exact (Sterbenz: c/2 <= w.hi <= 2c), and with w.lo exact as a pair
 //   (TwoSum); |s| <= 2^-7 + 2^-54 for s = (w - c) / (1 + w c). The denominator's product
 //   and sum, and the division, give s within 3.01 e relative, which arctan (slope <= 1,
@@ -52,7 +52,7 @@ DoubleDouble reduced(const DoubleDouble& w) {
   if (w.hi < SeriesLeast) return w;
   const int k = (static_cast<int>(w.hi * 128) + 1) / 2;
   if (k == 0) return series(w);
-  const double c = k / 64.0;
+  const double c = k * 0x1p-6;
   const DoubleDouble num = two_sum(w.hi - c, w.lo);
   const DoubleDouble den = DoubleDouble{1, 0} + times(w, c);
   return ArctanSixtyFourths[static_cast<std::size_t>(k)] + series(num / den);

@@ -16,10 +16,11 @@ using namespace decimal_powers;
 static_assert(DecidedMostDigits < 16, "the digits are an integer below 10^16 < 2^53, exact in a double");
 static_assert(DecidedMostGuard < static_cast<int>(Small.size()), "10^-guard from the table");
 
-// floor(n log10(2)), within one for |n| <= 1100 (78913 / 2^18 = log10(2) - 2.7e-8).
+// floor(n log10(2)), or one below, for |n| <= 1100 (78913 / 2^18 = log10(2) - 2.7e-8):
+// decide() corrects it either way.
 int decimal_exponent_estimate(int n) { return (n * 78913) >> 18; }
 
-// |v| 10^p as a bounded value, the power from the tables (the large one's rounding
+// v 10^p as a bounded value, the power from the tables (the large one's rounding
 // carried as its radius): std::nullopt where p lies beyond them.
 std::optional<Bounded> scaled(const Bounded& v, int p) {
   const int j = p >= 0 ? p / LargeStep : -((-p + LargeStep - 1) / LargeStep);
@@ -63,12 +64,13 @@ std::optional<double> nearest_of(const Bounded& v) {
 
 // The digits: s = |v| 10^(digits - 1 - e) in [10^(digits-1), 10^digits) with its bound R,
 // N the integer nearest s and w = s - N exact as a pair (s.hi - floor(s.hi) is exact,
-// s.hi < 2^53, and the pairs by TwoSum). Every point of [s - R, s + R] rounds to N, more than
-// eps = 10^-guard from half way, when
+// s.hi < 2^53, and the pairs by TwoSum). Every point of [s - R, s + R] rounds to N, more
+// than eps = 10^-guard from half way, when
 //   w + R < 1/2 - eps,  and  w - R > -(1/2 - eps) / 10^z,
 // z = 1 where N = 10^(digits-1): points below it are the decade below's, whose units
-// are ten times finer. (Above N = 10^digits, the carry, they are coarser: the same
-// test holds them.) Each test takes w.hi, with |w.lo|, one rounding of 1/2 +- w.hi
+// are ten times finer (up to 15 digits a radius within the nearest double's cell keeps
+// to 0.011 units there, so this holds wherever the double is decided; it states the
+// rule). Above N = 10^digits, the carry, they are coarser: the same test holds them. Each test takes w.hi, with |w.lo|, one rounding of 1/2 +- w.hi
 // (2^-53, or 2^-49 with the factor 10) and eps rounded up all added to R, the sum
 // itself rounded up.
 std::optional<DecidedValue> decide(const Bounded& v, int digits, int guard) {
@@ -94,7 +96,8 @@ std::optional<DecidedValue> decide(const Bounded& v, int digits, int guard) {
   std::frexp(magnitude, &binary_exponent);
   int e = decimal_exponent_estimate(binary_exponent - 1);
   std::optional<Bounded> s;
-  // The estimate is e or one below; a third try for the boundaries of s's rounding.
+  // Estimated from |hi|'s binary exponent, corrected a decade at a time: the estimate
+  // lies within two of e.
   for (int attempt = 0; attempt < 3; ++attempt) {
     s = scaled(a, digits - 1 - e);
     if (!s || !(s->radius < HUGE_VAL)) return std::nullopt;
@@ -117,12 +120,12 @@ std::optional<DecidedValue> decide(const Bounded& v, int digits, int guard) {
   }
   const double eps = guard == 0 ? 0.0 : 1 / Small[static_cast<std::size_t>(guard)].hi * (1 + 0x1p-51);
   const double rest = std::fabs(w.lo);
-  const double upper_margin = (s->radius + rest + eps + 0x1p-53) * (1 + 0x1p-50);
-  if (!(0.5 - w.hi > upper_margin)) return std::nullopt;
+  const double margin = (s->radius + rest + eps + 0x1p-53) * (1 + 0x1p-50);
+  if (!(0.5 - w.hi > margin)) return std::nullopt;
   if (n == least) {
-    const double margin = (10 * s->radius + 10 * rest + eps + 0x1p-49) * (1 + 0x1p-50);
-    if (!(0.5 + 10 * w.hi > margin)) return std::nullopt;
-  } else if (!(0.5 + w.hi > upper_margin)) {
+    const double finer_margin = (10 * s->radius + 10 * rest + eps + 0x1p-49) * (1 + 0x1p-50);
+    if (!(0.5 + 10 * w.hi > finer_margin)) return std::nullopt;
+  } else if (!(0.5 + w.hi > margin)) {
     return std::nullopt;
   }
 

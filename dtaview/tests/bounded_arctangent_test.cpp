@@ -34,6 +34,11 @@ TEST(BoundedArctangent, ConstantsAreTheNearestPairs) {
       {"1/7", c::Seventh, Exact(1) / 7},
   };
   for (const auto& n : named) EXPECT_TRUE(is_nearest_pair(n.literal, n.value)) << n.name;
+  const struct {
+    int n;
+    double literal;
+  } reciprocals[] = {{9, c::Ninth}, {11, c::Eleventh}, {13, c::Thirteenth}};
+  for (const auto& r : reciprocals) EXPECT_EQ(r.literal, nearest_double(Exact(1) / r.n)) << "1/" << r.n;
 }
 
 // The result within BoundedArctangentError of arctan(z.value), and its radius covering
@@ -44,8 +49,11 @@ double checked_error(const Bounded& z) {
   const Exact want = atan(centre);
   const double error = relative_error(got.value, want);
   EXPECT_LE(error, BoundedArctangentError) << std::hexfloat << z.value.hi << " + " << z.value.lo;
-  for (const Exact& end : {centre - Exact(z.radius), centre + Exact(z.radius)}) {
-    EXPECT_LE(abs(atan(end) - exact(got.value)), Exact(got.radius))
+  // arctan at both ends of the interval (with radius 0, at its centre).
+  const Exact low = z.radius == 0 ? want : atan(centre - Exact(z.radius));
+  const Exact high = z.radius == 0 ? want : atan(centre + Exact(z.radius));
+  for (const Exact& end : {low, high}) {
+    EXPECT_LE(abs(end - exact(got.value)), Exact(got.radius))
         << std::hexfloat << z.value.hi << " + " << z.value.lo << " +- " << z.radius;
   }
   return error;
@@ -91,6 +99,7 @@ TEST(BoundedArctangent, EdgesOfTheReduction) {
       {{0, 0}, 0x1p-70},
       {{0x1p-7, 0}, 0x1p-30},
       {{-0x1p+0, 0}, 0x1p-2},
+      {{0x1.4p+3, 0}, 0x1.4p+2},               // 10 +- 5: the slope at 5 bounds it
   };
   for (const ArctangentCase& c : cases) checked_error({c.z, c.radius});
 }

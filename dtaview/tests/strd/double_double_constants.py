@@ -4,7 +4,7 @@ double nearest it and the double nearest the rest.
 
   double_double_constants.py
 
-Prints the tables' rows as C++ hex-float pairs. The tests check every pair of the headers
+Prints the tables' rows as C++ hex-float pairs (and three doubles). The tests check every pair of the headers
 at 512 bits (Boost.Multiprecision), so a row edited by hand is caught there."""
 import mpmath
 
@@ -24,6 +24,9 @@ def main():
     print("// pi/2, 1/3, 1/5, 1/7")
     for v in (mpmath.pi / 2, mpmath.mpf(1) / 3, mpmath.mpf(1) / 5, mpmath.mpf(1) / 7):
         print(f"    {pair(v)},")
+    print("// 1/9, 1/11, 1/13 (doubles)")
+    for n in (9, 11, 13):
+        print(f"    {float.hex(float(mpmath.mpf(1) / n))},")
     print("// 10^r, r = 0..31 (exact)")
     for r in range(32):
         print(f"    {pair(mpmath.mpf(10) ** r)},")
