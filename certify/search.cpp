@@ -414,9 +414,9 @@ double along_turn(double big_h, double off, double vertex, double reach) {
 double vertex_of(double big_h, double off) { return big_h > 0 ? off / big_h : HUGE_VAL; }
 
 // The largest value of sigma h over [p, q], from both ends' values and slopes and the
-// bound m1 on |h'| and m2 on |h''| between them, and how far â turns.
+// bound m1 on |h'| and m2 on |h''| between them.
 double upper_bound(const Point& p, const Point& q, double sigma, double width, double m1, double m2, double eh,
-                   double ed, const Turn* turn) {
+                   double ed) {
   const double hp = sigma * p.h + eh, hq = sigma * q.h + eh;
   const double first = (hp + hq + m1 * width) / 2;
   // From each end: a parabola above h (its slope at the end, its curvature m2). The
@@ -431,22 +431,26 @@ double upper_bound(const Point& p, const Point& q, double sigma, double width, d
     const double cross = std::clamp(d0 * width / (d0 - d1), 0.0, width);
     second = std::max(second, from_p(cross));
   }
-  double bound = std::min(first, second);
-  // From each end along the turn: the bound from p grows with the distance s from it,
-  // the one from q falls, so for every s0 the larger of the two at s0 bounds the least
-  // of them everywhere; s0 near where they cross.
-  if (turn != nullptr && turn->turn * width <= 1) {
-    const double vp = vertex_of(hp, turn->off_p), vq = vertex_of(hq, turn->off_q);
-    const auto from_p_turn = [&](double s0) { return along_turn(hp, turn->off_p, vp, turn->turn * s0); };
-    const auto from_q_turn = [&](double s0) { return along_turn(hq, turn->off_q, vq, turn->turn * (width - s0)); };
-    double lo = 0, hi = width;
-    for (int step = 0; step < 4; ++step) {
-      const double mid = (lo + hi) / 2;
-      (from_p_turn(mid) < from_q_turn(mid) ? lo : hi) = mid;
-    }
-    bound = std::min({bound, std::max(from_p_turn(lo), from_q_turn(lo)), std::max(from_p_turn(hi), from_q_turn(hi))});
-  }
+  const double bound = std::min(first, second);
   return bound + BoundSlack * (1 + std::fabs(bound) + m2 * width * width);
+}
+
+// The same from how far â turns: the bound from p grows with the distance s from it, the
+// one from q falls, so for every s0 the larger of the two at s0 bounds the least of them
+// everywhere; s0 near where they cross. HUGE_VAL where â may turn by more than 1.
+double turn_bound(const Point& p, const Point& q, double sigma, double width, double eh, const Turn& turn) {
+  if (turn.turn * width > 1) return HUGE_VAL;
+  const double hp = sigma * p.h + eh, hq = sigma * q.h + eh;
+  const double vp = vertex_of(hp, turn.off_p), vq = vertex_of(hq, turn.off_q);
+  const auto from_p = [&](double s0) { return along_turn(hp, turn.off_p, vp, turn.turn * s0); };
+  const auto from_q = [&](double s0) { return along_turn(hq, turn.off_q, vq, turn.turn * (width - s0)); };
+  double lo = 0, hi = width;
+  for (int step = 0; step < 4; ++step) {
+    const double mid = (lo + hi) / 2;
+    (from_p(mid) < from_q(mid) ? lo : hi) = mid;
+  }
+  const double bound = std::min(std::max(from_p(lo), from_q(lo)), std::max(from_p(hi), from_q(hi)));
+  return bound + BoundSlack * (1 + std::fabs(bound));
 }
 
 Classified classify(const Scaled& s, const Point& p, const Point& q, double threshold) {
@@ -491,13 +495,14 @@ Classified classify(const Scaled& s, const Point& p, const Point& q, double thre
   const double m1 = std::min(big_m1, (big_m1 * turn + off * big_m1) * (1 + BoundSlack));
   const double m2 = std::min(big_m2, (big_m1 * big_m1 + big_m2 * turn + off * big_m2) * (1 + BoundSlack));
   const double m3 = std::min(big_m3, (3 * big_m1 * big_m2 + big_m3 * turn + off * big_m3) * (1 + BoundSlack));
-  // The bounds along the turn only where the others do not drop the interval.
+  // The bounds along the turn only where the others do not drop the interval, and for a
+  // sign whose bound is not below 0 already (below 0, it is below the threshold too).
   const Turn turning{big_m1, off_p, off_q};
-  double above = upper_bound(p, q, 1, width, m1, m2, eh, ed, nullptr);
-  double below = upper_bound(p, q, -1, width, m1, m2, eh, ed, nullptr);
+  double above = upper_bound(p, q, 1, width, m1, m2, eh, ed);
+  double below = upper_bound(p, q, -1, width, m1, m2, eh, ed);
   if (std::max(above, below) >= threshold) {
-    above = upper_bound(p, q, 1, width, m1, m2, eh, ed, &turning);
-    below = upper_bound(p, q, -1, width, m1, m2, eh, ed, &turning);
+    if (above >= 0) above = std::min(above, turn_bound(p, q, 1, width, eh, turning));
+    if (below >= 0) below = std::min(below, turn_bound(p, q, -1, width, eh, turning));
   }
   if (std::max(above, below) < threshold) return {Verdict::Drop, 0};
   const int sign_h = below < 0 ? 1 : above < 0 ? -1 : 0;
@@ -538,12 +543,13 @@ double change_below(const Scaled& s, const Point& low) {
 }
 
 // Above the highest point q: |a_i + a_i'| <= 2/3 u_i^3 bounds a's turn (the part of a'
-// across a), and |a| >= c |x| / b2 with c = arctan(U) / U, U = max|x| / b2(q) < 2 / b2(q):
-// h changes by at most |x^3| / (3 c |x| b2(q)^2) in all.
+// across a), and |a| >= c |x| / b2 with c <= arctan(U) / U, U = max|x| / b2(q) < 2 / b2(q):
+// h changes by at most |x^3| / (3 c |x| b2(q)^2) in all. c = 1 - U^2 / 3 for U <= 1
+// (arctan U >= U - U^3 / 3), else pi/4 / U > 3/4 / U (arctan U >= arctan 1).
 double change_above(const Scaled& s, const Point& high) {
   const ScanReal b2 = high.b2.exact();
   const ScanReal u = 2 / b2;
-  const ScanReal c = atan(u) / u;
+  const ScanReal c = u <= 1 ? ScanReal(1 - u * u / 3) : ScanReal(0.75 / u);
   return to_finite(s.x3_norm / (3 * c * s.x_norm * b2 * b2)).value_or(HUGE_VAL) * (1 + BoundSlack);
 }
 
@@ -607,8 +613,8 @@ Search search(const Grouping& g, Budget& budget) {
   // points[i + 1], Open until classified. A verdict depends on the threshold only through
   // Drop, and the threshold never falls: an interval's verdict stands once made, but for
   // the candidates and flat ones, which the last threshold may still drop.
-  std::vector<Point> points, fresh;
-  std::vector<Classified> verdicts;
+  std::vector<Point> points, fresh, merged;
+  std::vector<Classified> verdicts, classified;
   std::vector<double> scratch;
   double top = 0;
   const auto add = [&](double t) {
@@ -623,8 +629,8 @@ Search search(const Grouping& g, Budget& budget) {
   const auto merge = [&] {
     if (!budget.charge(static_cast<std::int64_t>(points.size() + fresh.size()))) return false;
     std::sort(fresh.begin(), fresh.end(), [](const Point& a, const Point& b) { return a.t < b.t; });
-    std::vector<Point> merged;
-    std::vector<Classified> classified;
+    merged.clear();
+    classified.clear();
     merged.reserve(points.size() + fresh.size());
     classified.reserve(points.size() + fresh.size());
     std::size_t i = 0, k = 0;
@@ -637,8 +643,8 @@ Search search(const Grouping& g, Budget& budget) {
       merged.push_back(old ? points[i++] : fresh[k++]);
       last_old = old;
     }
-    points = std::move(merged);
-    verdicts = std::move(classified);
+    points.swap(merged);
+    verdicts.swap(classified);
     fresh.clear();
     return true;
   };
