@@ -3,6 +3,7 @@
 #include "certify/arctangent.h"
 
 #include <algorithm>
+#include <array>
 #include <ios>
 #include <cmath>
 #include <cstdint>
@@ -63,6 +64,7 @@ struct Point {
   double b2_double;  // b2's nearest double
   double h, d, dd;
   double norm_a, norm_da2;
+  double turn_rate;  // at least |â'| here (â = a / |a|)
   double b1;
 };
 
@@ -289,7 +291,7 @@ constexpr double LargeU = 0x1p26;
 // `scratch` holds two doubles per class: the arctangents are found first, apart from
 // the sums, so that the processor overlaps them.
 Point evaluate_at(const Scaled& s, double t, std::vector<double>& scratch, std::int64_t& cost) {
-  Point p{t, power_of_two(t), 0, 0, 0, 0, 0, 0, 0};
+  Point p{t, power_of_two(t), 0, 0, 0, 0, 0, 0, 0, 0};
   const bool normal = p.b2.exponent >= std::numeric_limits<double>::min_exponent - 1 &&
                       p.b2.exponent < std::numeric_limits<double>::max_exponent;
   p.b2_double = normal ? std::ldexp(p.b2.mantissa, p.b2.exponent) : nearest_double(p.b2.exact());
@@ -345,6 +347,13 @@ Point evaluate_at(const Scaled& s, double t, std::vector<double>& scratch, std::
   p.dd = (ya2 - 2 * ya1 * dn / n - ya * ddn / n + 2 * ya * dn * dn / (n * n)) / scale;
   p.norm_a = n;
   p.norm_da2 = a1a1;
+  // |â'|^2 = R - Q^2, R = |a'|^2 / |a|^2, Q = a.a' / |a|^2: each sum is within eh of its
+  // terms' magnitudes (ErrorH's terms: n roundings and each term's), which moves R - Q^2
+  // by at most 6 eh R, and its own roundings by a few 2^-53 R: 16 eh R allows for both.
+  {
+    const double big_r = a1a1 / aa, big_q = aa1 / aa;
+    p.turn_rate = std::sqrt(std::max(0.0, big_r - big_q * big_q) + 16 * s.error_h * big_r) * (1 + BoundSlack);
+  }
   p.b1 = ya / aa;
   return p;
 }
@@ -361,11 +370,19 @@ double weight_within(const Scaled& s, const Binary& lo, const Binary& hi) {
 // most q = (1 + 1/m)^3 U^2 <= (41/40)^3 / 4 from m = SeriesTerms on, so the rest after
 // SeriesTerms terms is at most q / (1 - q) < 3/8 of the last.
 constexpr int SeriesTerms = 40;
-double series_bound(double u) {
-  double sum = 0, power = 1, term = 0;
+// (2m)^3 / (2m + 1), made by the compiler.
+constexpr std::array<double, SeriesTerms> SeriesCoefficients = [] {
+  std::array<double, SeriesTerms> c{};
   for (int m = 1; m <= SeriesTerms; ++m) {
     const double k = 2.0 * m;
-    term = k * k * k / (k + 1) * power;
+    c[static_cast<std::size_t>(m - 1)] = k * k * k / (k + 1);
+  }
+  return c;
+}();
+double series_bound(double u) {
+  double sum = 0, power = 1, term = 0;
+  for (const double coefficient : SeriesCoefficients) {
+    term = coefficient * power;
     sum += term;
     power *= u * u;
   }
@@ -491,13 +508,15 @@ Classified classify(const Scaled& s, const Point& p, const Point& q, double thre
     return near > 0 ? std::sqrt(std::max(0.0, (1 - near) * (1 + near))) * (1 + BoundSlack) : 1;
   };
   const double off_p = across(p.h), off_q = across(q.h), off = std::min(off_p, off_q);
-  const double turn = big_m1 * width;
-  const double m1 = std::min(big_m1, (big_m1 * turn + off * big_m1) * (1 + BoundSlack));
-  const double m2 = std::min(big_m2, (big_m1 * big_m1 + big_m2 * turn + off * big_m2) * (1 + BoundSlack));
-  const double m3 = std::min(big_m3, (3 * big_m1 * big_m2 + big_m3 * turn + off * big_m3) * (1 + BoundSlack));
+  // M1 sharper from |â'| at the ends, which changes by at most M2 per unit of t.
+  const double rate = std::min(big_m1, (std::min(p.turn_rate, q.turn_rate) + big_m2 * width) * (1 + BoundSlack));
+  const double turn = rate * width;
+  const double m1 = std::min(rate, (rate * turn + off * rate) * (1 + BoundSlack));
+  const double m2 = std::min(big_m2, (rate * rate + big_m2 * turn + off * big_m2) * (1 + BoundSlack));
+  const double m3 = std::min(big_m3, (3 * rate * big_m2 + big_m3 * turn + off * big_m3) * (1 + BoundSlack));
   // The bounds along the turn only where the others do not drop the interval, and for a
   // sign whose bound is not below 0 already (below 0, it is below the threshold too).
-  const Turn turning{big_m1, off_p, off_q};
+  const Turn turning{rate, off_p, off_q};
   double above = upper_bound(p, q, 1, width, m1, m2, eh, ed);
   double below = upper_bound(p, q, -1, width, m1, m2, eh, ed);
   if (std::max(above, below) >= threshold) {
