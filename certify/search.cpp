@@ -48,14 +48,6 @@ constexpr double BoundSlack = 0x1p-40;
 // same for every b2.
 constexpr double ConstantH = 8;
 
-// A positive number m 2^e, m in [1, 2): ordered as the pair (e, m), for any e.
-struct Binary {
-  int exponent;
-  double mantissa;
-  auto operator<=>(const Binary&) const = default;
-  ScanReal exact() const { return ldexp(ScanReal(mantissa), exponent); }
-};
-
 // One grid point: b2 (scaled), h and its first two derivatives in t (natural log of b2),
 // |a|, |a'|^2, and b1 at its best (for the scaled y).
 struct Point {
@@ -209,10 +201,11 @@ Scaled scaled(const Grouping& g) {
 }
 
 // b2 for a grid label t: 2^floor(t) exactly times m, the product of 2^(2^-j) over the
-// bits j of t's fraction f (a double: at most 52 bits), each factor the double nearest
-// it. At most 52 factors and 51 products, each within 2^-53 relative: m is within
-// 103 x 2^-53 < 2^-46.3 of 2^f relatively, so log2 b2 lies within TError of t.
-constexpr double TError = 0x1p-45;
+// bits j <= 52 of t's fraction f, each factor the double nearest it (finer bits move
+// log2 b2 by less than 2^-52 in all; 2^(2^-53) rounds to 1). At most 52 factors and 51
+// products, each within 2^-53 relative: m is within 103 x 2^-53 < 2^-46.3 of 2^f
+// relatively, so log2 b2 lies within 2^-45.8 + 2^-52 < TError of t.
+constexpr double TError = search_internals::LabelError;
 Binary power_of_two(double t) {
   static constexpr double Roots[] = {
       0x1.6a09e667f3bcdp+0,
@@ -272,7 +265,7 @@ Binary power_of_two(double t) {
   const double whole = std::floor(t);
   double fraction = t - whole;  // exact
   double m = 1;
-  for (std::size_t j = 0; fraction != 0; ++j) {
+  for (std::size_t j = 0; j < std::size(Roots) && fraction != 0; ++j) {
     fraction *= 2;  // exact
     if (fraction >= 1) {
       m *= Roots[j];
@@ -470,8 +463,15 @@ double turn_bound(const Point& p, const Point& q, double sigma, double width, do
   return bound + BoundSlack * (1 + std::fabs(bound));
 }
 
-Classified classify(const Scaled& s, const Point& p, const Point& q, double threshold) {
-  const double eh = s.error_h, ed = DerivativeError * eh, edd = SecondDerivativeError * eh;
+// What the search proves of h over an interval: its width in ln b2, bounds on |h'|,
+// |h''| and |h'''| over it, and how far â turns.
+struct Bounds {
+  double width, m1, m2, m3;
+  Turn turning;
+};
+
+Bounds bounds_over(const Scaled& s, const Point& p, const Point& q) {
+  const double eh = s.error_h;
   // The width in ln b2: the labels' distance and each end's TError.
   const double width = (q.t - p.t + 2 * TError) * std::numbers::ln2 * (1 + BoundSlack);
   // |a'|, |a''| and |a'''| are each at most u / (1 + u^2) at every point of the interval,
@@ -514,9 +514,14 @@ Classified classify(const Scaled& s, const Point& p, const Point& q, double thre
   const double m1 = std::min(rate, (rate * turn + off * rate) * (1 + BoundSlack));
   const double m2 = std::min(big_m2, (rate * rate + big_m2 * turn + off * big_m2) * (1 + BoundSlack));
   const double m3 = std::min(big_m3, (3 * rate * big_m2 + big_m3 * turn + off * big_m3) * (1 + BoundSlack));
+  return {width, m1, m2, m3, {rate, off_p, off_q}};
+}
+
+Classified classify(const Scaled& s, const Point& p, const Point& q, double threshold) {
+  const double eh = s.error_h, ed = DerivativeError * eh, edd = SecondDerivativeError * eh;
+  const auto [width, m1, m2, m3, turning] = bounds_over(s, p, q);
   // The bounds along the turn only where the others do not drop the interval, and for a
   // sign whose bound is not below 0 already (below 0, it is below the threshold too).
-  const Turn turning{rate, off_p, off_q};
   double above = upper_bound(p, q, 1, width, m1, m2, eh, ed);
   double below = upper_bound(p, q, -1, width, m1, m2, eh, ed);
   if (std::max(above, below) >= threshold) {
@@ -616,6 +621,25 @@ Search basins_of(const Scaled& s, const std::vector<Point>& points, const std::v
 }
 
 }  // namespace
+
+namespace search_internals {
+
+Binary grid_b2(double t) { return power_of_two(t); }
+
+IntervalBounds interval_bounds(const Grouping& g, double lo, double hi) {
+  const Scaled s = scaled(g);
+  std::vector<double> scratch;
+  std::int64_t cost = 0;
+  const Point p = evaluate_at(s, lo, scratch, cost), q = evaluate_at(s, hi, scratch, cost);
+  const Bounds b = bounds_over(s, p, q);
+  const double eh = s.error_h, ed = DerivativeError * eh;
+  IntervalBounds out{s.x_scale, b.width, b.m1, b.m2, b.m3, 0, 0};
+  out.above = std::min(upper_bound(p, q, 1, b.width, b.m1, b.m2, eh, ed), turn_bound(p, q, 1, b.width, eh, b.turning));
+  out.below = std::min(upper_bound(p, q, -1, b.width, b.m1, b.m2, eh, ed), turn_bound(p, q, -1, b.width, eh, b.turning));
+  return out;
+}
+
+}  // namespace search_internals
 
 std::string no_minimum_message(bool at_zero) {
   return at_zero ? NO_MINIMUM "falls as b2 -> 0 (a step fits best)"
