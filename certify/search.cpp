@@ -175,10 +175,11 @@ Scaled scaled(const Grouping& g) {
       x2 += w * x * x;
       x6 += w * (x * x * x) * (x * x * x);
     }
+    // The square roots each rounded once more, outwards by 2^-52.
     const double out = (n + 6) * 0x1p-52;
-    s.inv_x_norm = sqrt(ScanReal(inv * (1 + out)));
-    s.x_norm = sqrt(ScanReal(x2 * (1 - out)));
-    s.x3_norm = sqrt(ScanReal(x6 * (1 + out)));
+    s.inv_x_norm = ScanReal(std::sqrt(inv * (1 + out)) * (1 + 0x1p-52));
+    s.x_norm = ScanReal(std::sqrt(x2 * (1 - out)) * (1 - 0x1p-52));
+    s.x3_norm = ScanReal(std::sqrt(x6 * (1 + out)) * (1 + 0x1p-52));
   } else {
     ScanReal inv = 0, x2 = 0, x6 = 0;
     for (std::size_t k = 0; k < s.x_binary.size(); ++k) {
@@ -652,41 +653,45 @@ Search search(const Grouping& g, Budget& budget) {
   const Scaled s = scaled(g);
   if (s.norm_y == 0) return {K::Refused, {}, ConstantMessage};
   const double eh = s.error_h;
-  // The points in increasing t; verdicts[i] is that of the interval from points[i] to
-  // points[i + 1], Open until classified. A verdict depends on the threshold only through
-  // Drop, and the threshold never falls: an interval's verdict stands once made, but for
-  // the candidates and flat ones, which the last threshold may still drop.
-  std::vector<Point> points, fresh, merged;
+  // The points as made (`store`), `order` their indices in increasing t; verdicts[i] is
+  // that of the interval from point(i) to point(i + 1), Open until classified. A verdict
+  // depends on the threshold only through Drop, and the threshold never falls: an
+  // interval's verdict stands once made, but for the candidates and flat ones, which the
+  // last threshold may still drop.
+  std::vector<Point> store;
+  std::vector<std::size_t> order, fresh, merged;
   std::vector<Classified> verdicts, classified;
-  std::vector<double> scratch;
+  const auto point = [&](std::size_t i) -> const Point& { return store[order[i]]; };
+  std::vector<double> scratch, more, above_high;  // the next points to add
   double top = 0;
   const auto add = [&](double t) {
     std::int64_t cost = 0;
-    fresh.push_back(evaluate_at(s, t, scratch, cost));
-    top = std::max(top, std::fabs(fresh.back().h));
+    fresh.push_back(store.size());
+    store.push_back(evaluate_at(s, t, scratch, cost));
+    top = std::max(top, std::fabs(store.back().h));
     return budget.charge(cost);
   };
   // Merges the fresh points into the grid: an interval with a fresh point in it (or a
   // fresh end) is open. Charged a unit a point, as a search of many points may merge
   // many times.
   const auto merge = [&] {
-    if (!budget.charge(static_cast<std::int64_t>(points.size() + fresh.size()))) return false;
-    std::sort(fresh.begin(), fresh.end(), [](const Point& a, const Point& b) { return a.t < b.t; });
+    if (!budget.charge(static_cast<std::int64_t>(order.size() + fresh.size()))) return false;
+    // Made in increasing t (below the low end, between the ends, above the high one).
+    const auto by_t = [&](std::size_t a, std::size_t b) { return store[a].t < store[b].t; };
+    if (!std::is_sorted(fresh.begin(), fresh.end(), by_t)) std::sort(fresh.begin(), fresh.end(), by_t);
     merged.clear();
     classified.clear();
-    merged.reserve(points.size() + fresh.size());
-    classified.reserve(points.size() + fresh.size());
     std::size_t i = 0, k = 0;
     bool last_old = false;
-    while (i < points.size() || k < fresh.size()) {
-      const bool old = k == fresh.size() || (i < points.size() && points[i].t < fresh[k].t);
+    while (i < order.size() || k < fresh.size()) {
+      const bool old = k == fresh.size() || (i < order.size() && by_t(order[i], fresh[k]));
       if (!merged.empty()) {
         classified.push_back(old && last_old ? verdicts[i - 1] : Classified{Verdict::Open, 0});
       }
-      merged.push_back(old ? points[i++] : fresh[k++]);
+      merged.push_back(old ? order[i++] : fresh[k++]);
       last_old = old;
     }
-    points.swap(merged);
+    order.swap(merged);
     verdicts.swap(classified);
     fresh.clear();
     return true;
@@ -706,16 +711,17 @@ Search search(const Grouping& g, Budget& budget) {
   } low, high;
   for (;;) {
     const double threshold = std::max(top - 2 * eh, ConstantH * eh);
-    std::vector<double> more;
+    more.clear();
+    above_high.clear();
     // An end that is neither excluded nor moved is a refusal only once nothing else is
     // left to refine: a point between the ends may yet raise the threshold above it.
     std::optional<std::string> end_refused;
     for (const bool at_zero : {true, false}) {
-      const Point& end = at_zero ? points.front() : points.back();
+      const Point& end = point(at_zero ? 0 : order.size() - 1);
       End& bound = at_zero ? low : high;
       if (bound.t != end.t) bound = {end.t, at_zero ? change_below(s, end) : change_above(s, end)};
-      if (std::optional<std::string> refused =
-              extend(end, bound.change, top, threshold, eh, at_zero, at_zero ? -TailStep : TailStep, more)) {
+      if (std::optional<std::string> refused = extend(end, bound.change, top, threshold, eh, at_zero,
+                                                      at_zero ? -TailStep : TailStep, at_zero ? more : above_high)) {
         if (!end_refused) end_refused = std::move(refused);
       }
     }
@@ -724,22 +730,23 @@ Search search(const Grouping& g, Budget& budget) {
     for (std::size_t i = 0; i < verdicts.size(); ++i) {
       if (verdicts[i].verdict != Verdict::Open) continue;
       if (!budget.charge(ClassifyUnits)) return {K::OutOfBudget, {}, ""};
-      verdicts[i] = classify(s, points[i], points[i + 1], threshold);
+      verdicts[i] = classify(s, point(i), point(i + 1), threshold);
       if (verdicts[i].verdict != Verdict::Refine) continue;
-      if (points[i + 1].t - points[i].t < MinWidth) {
+      if (point(i + 1).t - point(i).t < MinWidth) {
         return {K::Refused, {}, "no certified minimum: minima near b2 = " +
-                                    to_text(points[i].b2.exact() * x_unscale) +
+                                    to_text(point(i).b2.exact() * x_unscale) +
                                     " lie closer than the precision tells apart"};
       }
-      more.push_back((points[i].t + points[i + 1].t) / 2);
+      more.push_back((point(i).t + point(i + 1).t) / 2);
     }
+    more.insert(more.end(), above_high.begin(), above_high.end());
     if (more.empty()) {
       if (end_refused) return {K::Refused, {}, std::move(*end_refused)};
       // The candidates and flat intervals at the last threshold.
       for (std::size_t i = 0; i < verdicts.size(); ++i) {
         if (verdicts[i].verdict == Verdict::Drop) continue;
         if (!budget.charge(ClassifyUnits)) return {K::OutOfBudget, {}, ""};
-        verdicts[i] = classify(s, points[i], points[i + 1], threshold);
+        verdicts[i] = classify(s, point(i), point(i + 1), threshold);
       }
       break;
     }
@@ -751,9 +758,11 @@ Search search(const Grouping& g, Budget& budget) {
   for (std::size_t i = 0; i < verdicts.size(); ++i) {
     if (verdicts[i].verdict != Verdict::Flat) continue;
     return {K::Refused, {}, "no certified minimum: the sum of squares near b2 = " +
-                                to_text(points[i].b2.exact() * x_unscale) + " is too flat for the search's precision"};
+                                to_text(point(i).b2.exact() * x_unscale) + " is too flat for the search's precision"};
   }
   if (top < ConstantH * eh) return {K::Refused, {}, ConstantMessage};
+  std::vector<Point> points;
+  for (const std::size_t k : order) points.push_back(store[k]);
   return basins_of(s, points, verdicts);
 }
 
