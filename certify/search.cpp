@@ -392,7 +392,8 @@ constexpr double FlatHalvings = 0x1p-14;
 // What classifying one interval costs, in double arctangents.
 constexpr std::int64_t ClassifyUnits = 8;
 
-enum class Verdict { Drop, Candidate, Refine, Flat, Open };
+// Parked: dropped only while an end's refusal stands (below).
+enum class Verdict { Drop, Candidate, Refine, Flat, Open, Parked };
 
 // The refusals of data whose sum of squares has no minimum with b2 > 0, one text before
 // the reason: the constant sum, and the sums that fall towards b2 -> 0 or infinity.
@@ -715,7 +716,12 @@ Search search(const Grouping& g, Budget& budget) {
     above_high.clear();
     // An end that is neither excluded nor moved is a refusal only once nothing else is
     // left to refine: a point between the ends may yet raise the threshold above it.
+    // While it stands, only a point above that end's |h| by more than 2 eh would change
+    // the outcome: an interval that cannot hold one is parked, and opened again should
+    // the refusal fall. (The bounds' own slack is more than 2 eh: an interval where h
+    // nearly reaches the end's is refined still.)
     std::optional<std::string> end_refused;
+    double refused_h = 0;
     for (const bool at_zero : {true, false}) {
       const Point& end = point(at_zero ? 0 : order.size() - 1);
       End& bound = at_zero ? low : high;
@@ -723,14 +729,22 @@ Search search(const Grouping& g, Budget& budget) {
       if (std::optional<std::string> refused = extend(end, bound.change, top, threshold, eh, at_zero,
                                                       at_zero ? -TailStep : TailStep, at_zero ? more : above_high)) {
         if (!end_refused) end_refused = std::move(refused);
+        refused_h = std::max(refused_h, std::fabs(end.h));
       }
     }
+    if (!end_refused) {
+      for (Classified& v : verdicts) {
+        if (v.verdict == Verdict::Parked) v = {Verdict::Open, 0};
+      }
+    }
+    const double raised = end_refused ? std::max(threshold, refused_h + 2 * eh) : threshold;
     // Classifying an interval is charged as well, so that the work limit bounds the time
     // of a search with many points.
     for (std::size_t i = 0; i < verdicts.size(); ++i) {
       if (verdicts[i].verdict != Verdict::Open) continue;
       if (!budget.charge(ClassifyUnits)) return {K::OutOfBudget, {}, ""};
-      verdicts[i] = classify(s, point(i), point(i + 1), threshold);
+      verdicts[i] = classify(s, point(i), point(i + 1), raised);
+      if (verdicts[i].verdict == Verdict::Drop && raised > threshold) verdicts[i] = {Verdict::Parked, 0};
       if (verdicts[i].verdict != Verdict::Refine) continue;
       if (point(i + 1).t - point(i).t < MinWidth) {
         return {K::Refused, {}, "no certified minimum: minima near b2 = " +

@@ -227,6 +227,13 @@ std::vector<Record> on_grid(double (*f)(double)) {
   return r;
 }
 
+// 100 000 records of x = 10 sin(k), k = 1, 2, ...: as many sizes of x.
+std::vector<Record> many(double (*f)(double)) {
+  std::vector<Record> r;
+  for (int k = 1; k <= 100'000; ++k) r.push_back({10 * std::sin(k), f(10 * std::sin(k))});
+  return r;
+}
+
 class StrdRefusals : public ::testing::TestWithParam<Refusal> {};
 
 // One line on standard error, status 1, nothing on standard output.
@@ -256,6 +263,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"AStep", on_grid([](double x) { return x < 0 ? -1.5 : x > 0 ? 1.5 : 0; }),
                 "no minimum with b2 > 0: the sum of squares falls as b2 -> 0 (a step fits best)"},
         Refusal{"ALine", on_grid([](double x) { return 0.3 * x; }),
+                "no minimum with b2 > 0: the sum of squares falls as b2 -> infinity (a straight line fits best)"},
+        // As many records as may be certified: refused for the same reasons, not at the
+        // work limit while the search looks between the ends for a point that beats them.
+        Refusal{"AStepOfManyRecords", many([](double x) { return x < 0 ? -1.5 : x > 0 ? 1.5 : 0; }),
+                "no minimum with b2 > 0: the sum of squares falls as b2 -> 0 (a step fits best)"},
+        Refusal{"ALineOfManyRecords", many([](double x) { return 0.01 * x * x * x; }),
                 "no minimum with b2 > 0: the sum of squares falls as b2 -> infinity (a straight line fits best)"},
         Refusal{"YOnlyAtZero", {{0, 1}, {-1, 0}, {2, 0}, {0, -2}},
                 "no minimum with b2 > 0: the sum of squares is the same for every b2 (b1 = 0 fits best)"},
