@@ -1,8 +1,10 @@
 // dtaview --strd: the certification in process (a gendata file, a file of 1000 records,
-// one decided at a higher precision), its double-double building blocks (an arctangent,
-// a decision of the digits) beside the same in 128-bit numbers, the whole text, and the
-// whole command beside dtaview --seed on the same gendata file. After the benchmarks, the two commands run in
-// alternation and their medians are compared with the target: --strd within 1.5 times
+// one decided at a higher precision), its global search over b2 alone (a gendata file,
+// and 200 readings spread over the day), its double-double building blocks (an
+// arctangent, a decision of the digits) beside the same in 128-bit numbers, the whole
+// text, and the whole command beside dtaview --seed on the same gendata file. After the
+// benchmarks, the two commands run in alternation and their medians are compared with
+// the target: --strd within 1.5 times
 // --seed. Exits 1 when the target is missed.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -24,6 +26,7 @@
 #include "certify/certify.h"
 #include "certify/precision.h"
 #include "certify/rounding.h"
+#include "certify/search.h"
 #include "src/records.h"
 #include "replay/seed.h"
 #include "certify/layout/strd.h"
@@ -40,8 +43,8 @@ struct Columns {
   std::vector<double> x, y;
 };
 
-Columns gendata_columns() {
-  const std::string file = dtaview::replay_run(Seed).data_file;
+Columns gendata_columns(std::uint32_t seed = Seed) {
+  const std::string file = dtaview::replay_run(seed).data_file;
   Columns c;
   for (const dtaview::Record& r :
        dtaview::decode_records({reinterpret_cast<const unsigned char*>(file.data()), file.size()}).records) {
@@ -143,6 +146,33 @@ void BM_Cpp128Decide(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Cpp128Decide);
+// The search alone, on each of `files`' records in turn: one iteration is one search.
+void search_bench(benchmark::State& state, const std::vector<Columns>& files) {
+  namespace certified = dtaview::certified;
+  std::vector<certified::Grouping> groupings;
+  for (const Columns& c : files) groupings.push_back(certified::group_records(c.x, c.y));
+  std::size_t next = 0;
+  for (auto _ : state) {
+    certified::Budget budget(nullptr);
+    const certified::Search found = certified::search(groupings[next], budget);
+    if (found.kind != certified::Search::Kind::Basins) state.SkipWithError(found.reason.c_str());
+    benchmark::DoNotOptimize(found);
+    next = (next + 1) % groupings.size();
+  }
+}
+
+void BM_SearchGendataFile(benchmark::State& state) { search_bench(state, {gendata_columns()}); }
+BENCHMARK(BM_SearchGendataFile)->Unit(benchmark::kMicrosecond);
+
+// Readings 7 minutes 12 seconds apart, from 00:02:03.45 on.
+void BM_SearchReadingsOfTheDay(benchmark::State& state) {
+  std::vector<Columns> files;
+  for (long k = 0; k < 200; ++k) {
+    files.push_back(gendata_columns(clock_reading::SeedOf(clock_reading::AtIndex(12'345 + k * 43'200))));
+  }
+  search_bench(state, files);
+}
+BENCHMARK(BM_SearchReadingsOfTheDay)->Unit(benchmark::kMicrosecond);
 
 void BM_StrdText(benchmark::State& state) {
   const Columns c = gendata_columns();

@@ -3,6 +3,7 @@
 #include "certify/arctangent.h"
 
 #include <algorithm>
+#include <array>
 #include <ios>
 #include <cmath>
 #include <cstdint>
@@ -47,14 +48,6 @@ constexpr double BoundSlack = 0x1p-40;
 // same for every b2.
 constexpr double ConstantH = 8;
 
-// A positive number m 2^e, m in [1, 2): ordered as the pair (e, m), for any e.
-struct Binary {
-  int exponent;
-  double mantissa;
-  auto operator<=>(const Binary&) const = default;
-  ScanReal exact() const { return ldexp(ScanReal(mantissa), exponent); }
-};
-
 // One grid point: b2 (scaled), h and its first two derivatives in t (natural log of b2),
 // |a|, |a'|^2, and b1 at its best (for the scaled y).
 struct Point {
@@ -63,6 +56,7 @@ struct Point {
   double b2_double;  // b2's nearest double
   double h, d, dd;
   double norm_a, norm_da2;
+  double turn_rate;  // at least |â'| here (â = a / |a|)
   double b1;
 };
 
@@ -181,10 +175,11 @@ Scaled scaled(const Grouping& g) {
       x2 += w * x * x;
       x6 += w * (x * x * x) * (x * x * x);
     }
+    // The square roots each rounded once more, outwards by 2^-52.
     const double out = (n + 6) * 0x1p-52;
-    s.inv_x_norm = sqrt(ScanReal(inv * (1 + out)));
-    s.x_norm = sqrt(ScanReal(x2 * (1 - out)));
-    s.x3_norm = sqrt(ScanReal(x6 * (1 + out)));
+    s.inv_x_norm = ScanReal(std::sqrt(inv * (1 + out)) * (1 + 0x1p-52));
+    s.x_norm = ScanReal(std::sqrt(x2 * (1 - out)) * (1 - 0x1p-52));
+    s.x3_norm = ScanReal(std::sqrt(x6 * (1 + out)) * (1 + 0x1p-52));
   } else {
     ScanReal inv = 0, x2 = 0, x6 = 0;
     for (std::size_t k = 0; k < s.x_binary.size(); ++k) {
@@ -207,10 +202,11 @@ Scaled scaled(const Grouping& g) {
 }
 
 // b2 for a grid label t: 2^floor(t) exactly times m, the product of 2^(2^-j) over the
-// bits j of t's fraction f (a double: at most 52 bits), each factor the double nearest
-// it. At most 52 factors and 51 products, each within 2^-53 relative: m is within
-// 103 x 2^-53 < 2^-46.3 of 2^f relatively, so log2 b2 lies within TError of t.
-constexpr double TError = 0x1p-45;
+// bits j <= 52 of t's fraction f, each factor the double nearest it (finer bits move
+// log2 b2 by less than 2^-52 in all; 2^(2^-53) rounds to 1). At most 52 factors and 51
+// products, each within 2^-53 relative: m is within 103 x 2^-53 < 2^-46.3 of 2^f
+// relatively, so log2 b2 lies within 2^-45.8 + 2^-52 < TError of t.
+constexpr double TError = search_internals::LabelError;
 Binary power_of_two(double t) {
   static constexpr double Roots[] = {
       0x1.6a09e667f3bcdp+0,
@@ -270,7 +266,7 @@ Binary power_of_two(double t) {
   const double whole = std::floor(t);
   double fraction = t - whole;  // exact
   double m = 1;
-  for (std::size_t j = 0; fraction != 0; ++j) {
+  for (std::size_t j = 0; j < std::size(Roots) && fraction != 0; ++j) {
     fraction *= 2;  // exact
     if (fraction >= 1) {
       m *= Roots[j];
@@ -289,7 +285,7 @@ constexpr double LargeU = 0x1p26;
 // `scratch` holds two doubles per class: the arctangents are found first, apart from
 // the sums, so that the processor overlaps them.
 Point evaluate_at(const Scaled& s, double t, std::vector<double>& scratch, std::int64_t& cost) {
-  Point p{t, power_of_two(t), 0, 0, 0, 0, 0, 0, 0};
+  Point p{t, power_of_two(t), 0, 0, 0, 0, 0, 0, 0, 0};
   const bool normal = p.b2.exponent >= std::numeric_limits<double>::min_exponent - 1 &&
                       p.b2.exponent < std::numeric_limits<double>::max_exponent;
   p.b2_double = normal ? std::ldexp(p.b2.mantissa, p.b2.exponent) : nearest_double(p.b2.exact());
@@ -345,6 +341,13 @@ Point evaluate_at(const Scaled& s, double t, std::vector<double>& scratch, std::
   p.dd = (ya2 - 2 * ya1 * dn / n - ya * ddn / n + 2 * ya * dn * dn / (n * n)) / scale;
   p.norm_a = n;
   p.norm_da2 = a1a1;
+  // |â'|^2 = R - Q^2, R = |a'|^2 / |a|^2, Q = a.a' / |a|^2: each sum is within eh of its
+  // terms' magnitudes (ErrorH's terms: n roundings and each term's), which moves R - Q^2
+  // by at most 6 eh R, and its own roundings by a few 2^-53 R: 16 eh R allows for both.
+  {
+    const double big_r = a1a1 / aa, big_q = aa1 / aa;
+    p.turn_rate = std::sqrt(std::max(0.0, big_r - big_q * big_q) + 16 * s.error_h * big_r) * (1 + BoundSlack);
+  }
   p.b1 = ya / aa;
   return p;
 }
@@ -361,11 +364,19 @@ double weight_within(const Scaled& s, const Binary& lo, const Binary& hi) {
 // most q = (1 + 1/m)^3 U^2 <= (41/40)^3 / 4 from m = SeriesTerms on, so the rest after
 // SeriesTerms terms is at most q / (1 - q) < 3/8 of the last.
 constexpr int SeriesTerms = 40;
-double series_bound(double u) {
-  double sum = 0, power = 1, term = 0;
+// (2m)^3 / (2m + 1), made by the compiler.
+constexpr std::array<double, SeriesTerms> SeriesCoefficients = [] {
+  std::array<double, SeriesTerms> c{};
   for (int m = 1; m <= SeriesTerms; ++m) {
     const double k = 2.0 * m;
-    term = k * k * k / (k + 1) * power;
+    c[static_cast<std::size_t>(m - 1)] = k * k * k / (k + 1);
+  }
+  return c;
+}();
+double series_bound(double u) {
+  double sum = 0, power = 1, term = 0;
+  for (const double coefficient : SeriesCoefficients) {
+    term = coefficient * power;
     sum += term;
     power *= u * u;
   }
@@ -381,7 +392,8 @@ constexpr double FlatHalvings = 0x1p-14;
 // What classifying one interval costs, in double arctangents.
 constexpr std::int64_t ClassifyUnits = 8;
 
-enum class Verdict { Drop, Candidate, Refine, Flat, Open };
+// Parked: dropped only while an end's refusal stands (below).
+enum class Verdict { Drop, Candidate, Refine, Flat, Open, Parked };
 
 // The refusals of data whose sum of squares has no minimum with b2 > 0, one text before
 // the reason: the constant sum, and the sums that fall towards b2 -> 0 or infinity.
@@ -414,9 +426,9 @@ double along_turn(double big_h, double off, double vertex, double reach) {
 double vertex_of(double big_h, double off) { return big_h > 0 ? off / big_h : HUGE_VAL; }
 
 // The largest value of sigma h over [p, q], from both ends' values and slopes and the
-// bound m1 on |h'| and m2 on |h''| between them, and how far â turns.
+// bound m1 on |h'| and m2 on |h''| between them.
 double upper_bound(const Point& p, const Point& q, double sigma, double width, double m1, double m2, double eh,
-                   double ed, const Turn* turn) {
+                   double ed) {
   const double hp = sigma * p.h + eh, hq = sigma * q.h + eh;
   const double first = (hp + hq + m1 * width) / 2;
   // From each end: a parabola above h (its slope at the end, its curvature m2). The
@@ -431,26 +443,37 @@ double upper_bound(const Point& p, const Point& q, double sigma, double width, d
     const double cross = std::clamp(d0 * width / (d0 - d1), 0.0, width);
     second = std::max(second, from_p(cross));
   }
-  double bound = std::min(first, second);
-  // From each end along the turn: the bound from p grows with the distance s from it,
-  // the one from q falls, so for every s0 the larger of the two at s0 bounds the least
-  // of them everywhere; s0 near where they cross.
-  if (turn != nullptr && turn->turn * width <= 1) {
-    const double vp = vertex_of(hp, turn->off_p), vq = vertex_of(hq, turn->off_q);
-    const auto from_p_turn = [&](double s0) { return along_turn(hp, turn->off_p, vp, turn->turn * s0); };
-    const auto from_q_turn = [&](double s0) { return along_turn(hq, turn->off_q, vq, turn->turn * (width - s0)); };
-    double lo = 0, hi = width;
-    for (int step = 0; step < 4; ++step) {
-      const double mid = (lo + hi) / 2;
-      (from_p_turn(mid) < from_q_turn(mid) ? lo : hi) = mid;
-    }
-    bound = std::min({bound, std::max(from_p_turn(lo), from_q_turn(lo)), std::max(from_p_turn(hi), from_q_turn(hi))});
-  }
+  const double bound = std::min(first, second);
   return bound + BoundSlack * (1 + std::fabs(bound) + m2 * width * width);
 }
 
-Classified classify(const Scaled& s, const Point& p, const Point& q, double threshold) {
-  const double eh = s.error_h, ed = DerivativeError * eh, edd = SecondDerivativeError * eh;
+// The same from how far â turns: the bound from p grows with the distance s from it, the
+// one from q falls, so for every s0 the larger of the two at s0 bounds the least of them
+// everywhere; s0 near where they cross. HUGE_VAL where â may turn by more than 1.
+double turn_bound(const Point& p, const Point& q, double sigma, double width, double eh, const Turn& turn) {
+  if (turn.turn * width > 1) return HUGE_VAL;
+  const double hp = sigma * p.h + eh, hq = sigma * q.h + eh;
+  const double vp = vertex_of(hp, turn.off_p), vq = vertex_of(hq, turn.off_q);
+  const auto from_p = [&](double s0) { return along_turn(hp, turn.off_p, vp, turn.turn * s0); };
+  const auto from_q = [&](double s0) { return along_turn(hq, turn.off_q, vq, turn.turn * (width - s0)); };
+  double lo = 0, hi = width;
+  for (int step = 0; step < 4; ++step) {
+    const double mid = (lo + hi) / 2;
+    (from_p(mid) < from_q(mid) ? lo : hi) = mid;
+  }
+  const double bound = std::min(std::max(from_p(lo), from_q(lo)), std::max(from_p(hi), from_q(hi)));
+  return bound + BoundSlack * (1 + std::fabs(bound));
+}
+
+// What the search proves of h over an interval: its width in ln b2, bounds on |h'|,
+// |h''| and |h'''| over it, and how far â turns.
+struct Bounds {
+  double width, m1, m2, m3;
+  Turn turning;
+};
+
+Bounds bounds_over(const Scaled& s, const Point& p, const Point& q) {
+  const double eh = s.error_h;
   // The width in ln b2: the labels' distance and each end's TError.
   const double width = (q.t - p.t + 2 * TError) * std::numbers::ln2 * (1 + BoundSlack);
   // |a'|, |a''| and |a'''| are each at most u / (1 + u^2) at every point of the interval,
@@ -487,17 +510,25 @@ Classified classify(const Scaled& s, const Point& p, const Point& q, double thre
     return near > 0 ? std::sqrt(std::max(0.0, (1 - near) * (1 + near))) * (1 + BoundSlack) : 1;
   };
   const double off_p = across(p.h), off_q = across(q.h), off = std::min(off_p, off_q);
-  const double turn = big_m1 * width;
-  const double m1 = std::min(big_m1, (big_m1 * turn + off * big_m1) * (1 + BoundSlack));
-  const double m2 = std::min(big_m2, (big_m1 * big_m1 + big_m2 * turn + off * big_m2) * (1 + BoundSlack));
-  const double m3 = std::min(big_m3, (3 * big_m1 * big_m2 + big_m3 * turn + off * big_m3) * (1 + BoundSlack));
-  // The bounds along the turn only where the others do not drop the interval.
-  const Turn turning{big_m1, off_p, off_q};
-  double above = upper_bound(p, q, 1, width, m1, m2, eh, ed, nullptr);
-  double below = upper_bound(p, q, -1, width, m1, m2, eh, ed, nullptr);
+  // M1 sharper from |â'| at the ends, which changes by at most M2 per unit of t.
+  const double rate = std::min(big_m1, (std::min(p.turn_rate, q.turn_rate) + big_m2 * width) * (1 + BoundSlack));
+  const double turn = rate * width;
+  const double m1 = std::min(rate, (rate * turn + off * rate) * (1 + BoundSlack));
+  const double m2 = std::min(big_m2, (rate * rate + big_m2 * turn + off * big_m2) * (1 + BoundSlack));
+  const double m3 = std::min(big_m3, (3 * rate * big_m2 + big_m3 * turn + off * big_m3) * (1 + BoundSlack));
+  return {width, m1, m2, m3, {rate, off_p, off_q}};
+}
+
+Classified classify(const Scaled& s, const Point& p, const Point& q, double threshold) {
+  const double eh = s.error_h, ed = DerivativeError * eh, edd = SecondDerivativeError * eh;
+  const auto [width, m1, m2, m3, turning] = bounds_over(s, p, q);
+  // The bounds along the turn only where the others do not drop the interval, and for a
+  // sign whose bound is not below 0 already (below 0, it is below the threshold too).
+  double above = upper_bound(p, q, 1, width, m1, m2, eh, ed);
+  double below = upper_bound(p, q, -1, width, m1, m2, eh, ed);
   if (std::max(above, below) >= threshold) {
-    above = upper_bound(p, q, 1, width, m1, m2, eh, ed, &turning);
-    below = upper_bound(p, q, -1, width, m1, m2, eh, ed, &turning);
+    if (above >= 0) above = std::min(above, turn_bound(p, q, 1, width, eh, turning));
+    if (below >= 0) below = std::min(below, turn_bound(p, q, -1, width, eh, turning));
   }
   if (std::max(above, below) < threshold) return {Verdict::Drop, 0};
   const int sign_h = below < 0 ? 1 : above < 0 ? -1 : 0;
@@ -538,12 +569,13 @@ double change_below(const Scaled& s, const Point& low) {
 }
 
 // Above the highest point q: |a_i + a_i'| <= 2/3 u_i^3 bounds a's turn (the part of a'
-// across a), and |a| >= c |x| / b2 with c = arctan(U) / U, U = max|x| / b2(q) < 2 / b2(q):
-// h changes by at most |x^3| / (3 c |x| b2(q)^2) in all.
+// across a), and |a| >= c |x| / b2 with c <= arctan(U) / U, U = max|x| / b2(q) < 2 / b2(q):
+// h changes by at most |x^3| / (3 c |x| b2(q)^2) in all. c = 1 - U^2 / 3 for U <= 1
+// (arctan U >= U - U^3 / 3), else pi/4 / U > 3/4 / U (arctan U >= arctan 1).
 double change_above(const Scaled& s, const Point& high) {
   const ScanReal b2 = high.b2.exact();
   const ScanReal u = 2 / b2;
-  const ScanReal c = atan(u) / u;
+  const ScanReal c = u <= 1 ? ScanReal(1 - u * u / 3) : ScanReal(0.75 / u);
   return to_finite(s.x3_norm / (3 * c * s.x_norm * b2 * b2)).value_or(HUGE_VAL) * (1 + BoundSlack);
 }
 
@@ -592,6 +624,25 @@ Search basins_of(const Scaled& s, const std::vector<Point>& points, const std::v
 
 }  // namespace
 
+namespace search_internals {
+
+Binary grid_b2(double t) { return power_of_two(t); }
+
+IntervalBounds interval_bounds(const Grouping& g, double lo, double hi) {
+  const Scaled s = scaled(g);
+  std::vector<double> scratch;
+  std::int64_t cost = 0;
+  const Point p = evaluate_at(s, lo, scratch, cost), q = evaluate_at(s, hi, scratch, cost);
+  const Bounds b = bounds_over(s, p, q);
+  const double eh = s.error_h, ed = DerivativeError * eh;
+  IntervalBounds out{s.x_scale, b.width, b.m1, b.m2, b.m3, 0, 0};
+  out.above = std::min(upper_bound(p, q, 1, b.width, b.m1, b.m2, eh, ed), turn_bound(p, q, 1, b.width, eh, b.turning));
+  out.below = std::min(upper_bound(p, q, -1, b.width, b.m1, b.m2, eh, ed), turn_bound(p, q, -1, b.width, eh, b.turning));
+  return out;
+}
+
+}  // namespace search_internals
+
 std::string no_minimum_message(bool at_zero) {
   return at_zero ? NO_MINIMUM "falls as b2 -> 0 (a step fits best)"
                  : NO_MINIMUM "falls as b2 -> infinity (a straight line fits best)";
@@ -603,42 +654,46 @@ Search search(const Grouping& g, Budget& budget) {
   const Scaled s = scaled(g);
   if (s.norm_y == 0) return {K::Refused, {}, ConstantMessage};
   const double eh = s.error_h;
-  // The points in increasing t; verdicts[i] is that of the interval from points[i] to
-  // points[i + 1], Open until classified. A verdict depends on the threshold only through
-  // Drop, and the threshold never falls: an interval's verdict stands once made, but for
-  // the candidates and flat ones, which the last threshold may still drop.
-  std::vector<Point> points, fresh;
-  std::vector<Classified> verdicts;
-  std::vector<double> scratch;
+  // The points as made (`store`), `order` their indices in increasing t; verdicts[i] is
+  // that of the interval from point(i) to point(i + 1), Open until classified. A verdict
+  // depends on the threshold only through Drop, and the threshold never falls: an
+  // interval's verdict stands once made, but for the candidates and flat ones, which the
+  // last threshold may still drop.
+  std::vector<Point> store;
+  std::vector<std::size_t> order, fresh, merged;
+  std::vector<Classified> verdicts, classified;
+  const auto point = [&](std::size_t i) -> const Point& { return store[order[i]]; };
+  std::vector<double> scratch, more, above_high;  // the next points to add
   double top = 0;
   const auto add = [&](double t) {
     std::int64_t cost = 0;
-    fresh.push_back(evaluate_at(s, t, scratch, cost));
-    top = std::max(top, std::fabs(fresh.back().h));
+    fresh.push_back(store.size());
+    store.push_back(evaluate_at(s, t, scratch, cost));
+    top = std::max(top, std::fabs(store.back().h));
     return budget.charge(cost);
   };
   // Merges the fresh points into the grid: an interval with a fresh point in it (or a
   // fresh end) is open. Charged a unit a point, as a search of many points may merge
   // many times.
   const auto merge = [&] {
-    if (!budget.charge(static_cast<std::int64_t>(points.size() + fresh.size()))) return false;
-    std::sort(fresh.begin(), fresh.end(), [](const Point& a, const Point& b) { return a.t < b.t; });
-    std::vector<Point> merged;
-    std::vector<Classified> classified;
-    merged.reserve(points.size() + fresh.size());
-    classified.reserve(points.size() + fresh.size());
+    if (!budget.charge(static_cast<std::int64_t>(order.size() + fresh.size()))) return false;
+    // Made in increasing t (below the low end, between the ends, above the high one).
+    const auto by_t = [&](std::size_t a, std::size_t b) { return store[a].t < store[b].t; };
+    if (!std::is_sorted(fresh.begin(), fresh.end(), by_t)) std::sort(fresh.begin(), fresh.end(), by_t);
+    merged.clear();
+    classified.clear();
     std::size_t i = 0, k = 0;
     bool last_old = false;
-    while (i < points.size() || k < fresh.size()) {
-      const bool old = k == fresh.size() || (i < points.size() && points[i].t < fresh[k].t);
+    while (i < order.size() || k < fresh.size()) {
+      const bool old = k == fresh.size() || (i < order.size() && by_t(order[i], fresh[k]));
       if (!merged.empty()) {
         classified.push_back(old && last_old ? verdicts[i - 1] : Classified{Verdict::Open, 0});
       }
-      merged.push_back(old ? points[i++] : fresh[k++]);
+      merged.push_back(old ? order[i++] : fresh[k++]);
       last_old = old;
     }
-    points = std::move(merged);
-    verdicts = std::move(classified);
+    order.swap(merged);
+    verdicts.swap(classified);
     fresh.clear();
     return true;
   };
@@ -657,40 +712,55 @@ Search search(const Grouping& g, Budget& budget) {
   } low, high;
   for (;;) {
     const double threshold = std::max(top - 2 * eh, ConstantH * eh);
-    std::vector<double> more;
+    more.clear();
+    above_high.clear();
     // An end that is neither excluded nor moved is a refusal only once nothing else is
     // left to refine: a point between the ends may yet raise the threshold above it.
+    // While it stands, only a point above that end's |h| by more than 2 eh would change
+    // the outcome: an interval that cannot hold one is parked, and opened again should
+    // the refusal fall. (The bounds' own slack is more than 2 eh: an interval where h
+    // nearly reaches the end's is refined still.)
     std::optional<std::string> end_refused;
+    double refused_h = 0;
     for (const bool at_zero : {true, false}) {
-      const Point& end = at_zero ? points.front() : points.back();
+      const Point& end = point(at_zero ? 0 : order.size() - 1);
       End& bound = at_zero ? low : high;
       if (bound.t != end.t) bound = {end.t, at_zero ? change_below(s, end) : change_above(s, end)};
-      if (std::optional<std::string> refused =
-              extend(end, bound.change, top, threshold, eh, at_zero, at_zero ? -TailStep : TailStep, more)) {
+      if (std::optional<std::string> refused = extend(end, bound.change, top, threshold, eh, at_zero,
+                                                      at_zero ? -TailStep : TailStep, at_zero ? more : above_high)) {
         if (!end_refused) end_refused = std::move(refused);
+        refused_h = std::max(refused_h, std::fabs(end.h));
       }
     }
+    if (!end_refused) {
+      for (Classified& v : verdicts) {
+        if (v.verdict == Verdict::Parked) v = {Verdict::Open, 0};
+      }
+    }
+    const double raised = end_refused ? std::max(threshold, refused_h + 2 * eh) : threshold;
     // Classifying an interval is charged as well, so that the work limit bounds the time
     // of a search with many points.
     for (std::size_t i = 0; i < verdicts.size(); ++i) {
       if (verdicts[i].verdict != Verdict::Open) continue;
       if (!budget.charge(ClassifyUnits)) return {K::OutOfBudget, {}, ""};
-      verdicts[i] = classify(s, points[i], points[i + 1], threshold);
+      verdicts[i] = classify(s, point(i), point(i + 1), raised);
+      if (verdicts[i].verdict == Verdict::Drop && raised > threshold) verdicts[i] = {Verdict::Parked, 0};
       if (verdicts[i].verdict != Verdict::Refine) continue;
-      if (points[i + 1].t - points[i].t < MinWidth) {
+      if (point(i + 1).t - point(i).t < MinWidth) {
         return {K::Refused, {}, "no certified minimum: minima near b2 = " +
-                                    to_text(points[i].b2.exact() * x_unscale) +
+                                    to_text(point(i).b2.exact() * x_unscale) +
                                     " lie closer than the precision tells apart"};
       }
-      more.push_back((points[i].t + points[i + 1].t) / 2);
+      more.push_back((point(i).t + point(i + 1).t) / 2);
     }
+    more.insert(more.end(), above_high.begin(), above_high.end());
     if (more.empty()) {
       if (end_refused) return {K::Refused, {}, std::move(*end_refused)};
       // The candidates and flat intervals at the last threshold.
       for (std::size_t i = 0; i < verdicts.size(); ++i) {
         if (verdicts[i].verdict == Verdict::Drop) continue;
         if (!budget.charge(ClassifyUnits)) return {K::OutOfBudget, {}, ""};
-        verdicts[i] = classify(s, points[i], points[i + 1], threshold);
+        verdicts[i] = classify(s, point(i), point(i + 1), threshold);
       }
       break;
     }
@@ -702,9 +772,11 @@ Search search(const Grouping& g, Budget& budget) {
   for (std::size_t i = 0; i < verdicts.size(); ++i) {
     if (verdicts[i].verdict != Verdict::Flat) continue;
     return {K::Refused, {}, "no certified minimum: the sum of squares near b2 = " +
-                                to_text(points[i].b2.exact() * x_unscale) + " is too flat for the search's precision"};
+                                to_text(point(i).b2.exact() * x_unscale) + " is too flat for the search's precision"};
   }
   if (top < ConstantH * eh) return {K::Refused, {}, ConstantMessage};
+  std::vector<Point> points;
+  for (const std::size_t k : order) points.push_back(store[k]);
   return basins_of(s, points, verdicts);
 }
 

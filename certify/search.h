@@ -40,4 +40,31 @@ Search search(const Grouping& g, Budget& budget);
 // The refusal when the sum of squares is least at one end of b2's range.
 std::string no_minimum_message(bool at_zero);
 
+// A positive number m 2^e, m in [1, 2): ordered as the pair (e, m), for any e.
+struct Binary {
+  int exponent;
+  double mantissa;
+  auto operator<=>(const Binary&) const = default;
+  ScanReal exact() const { return ldexp(ScanReal(mantissa), exponent); }
+};
+
+// The search's own numbers, for its tests. The grid's labels t are log2 of b2 with x
+// scaled by 2^-x_scale so that max|x| lies in [1, 2).
+namespace search_internals {
+// b2 at the label t, exactly; within LabelError of 2^t in log2.
+inline constexpr double LabelError = 0x1p-45;
+Binary grid_b2(double t);
+// What the search proves over the labels [lo, hi]: the width in ln b2 it allows for, and
+// upper bounds on |h'|, |h''| and |h'''| (in ln b2) and on h and -h over it, where
+// h = y.a / (|y| |a|) (y's part in the space a spans for every b2; all of y where each
+// |x| appears once).
+struct IntervalBounds {
+  int x_scale;
+  double width;
+  double slope, curvature, third;
+  double above, below;
+};
+IntervalBounds interval_bounds(const Grouping& g, double lo, double hi);
+}  // namespace search_internals
+
 }  // namespace dtaview::certified

@@ -19,6 +19,7 @@
 #include "certify/precision.h"
 #include "certify/records.h"
 #include "certify/rounding.h"
+#include "certify/search.h"
 #include "certify/solve_impl.h"
 #include "src/cli.h"
 #include "src/records.h"
@@ -251,6 +252,13 @@ std::vector<Record> on_grid(double (*f)(double)) {
   return r;
 }
 
+// 100 000 records of x = 10 sin(k), k = 1, 2, ...: as many sizes of x.
+std::vector<Record> many(double (*f)(double)) {
+  std::vector<Record> r;
+  for (int k = 1; k <= 100'000; ++k) r.push_back({10 * std::sin(k), f(10 * std::sin(k))});
+  return r;
+}
+
 class StrdRefusals : public ::testing::TestWithParam<Refusal> {};
 
 // One line on standard error, status 1, nothing on standard output.
@@ -280,6 +288,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"AStep", on_grid([](double x) { return x < 0 ? -1.5 : x > 0 ? 1.5 : 0; }),
                 "no minimum with b2 > 0: the sum of squares falls as b2 -> 0 (a step fits best)"},
         Refusal{"ALine", on_grid([](double x) { return 0.3 * x; }),
+                "no minimum with b2 > 0: the sum of squares falls as b2 -> infinity (a straight line fits best)"},
+        // As many records as may be certified: refused for the same reasons, not at the
+        // work limit while the search looks between the ends for a point that beats them.
+        Refusal{"AStepOfManyRecords", many([](double x) { return x < 0 ? -1.5 : x > 0 ? 1.5 : 0; }),
+                "no minimum with b2 > 0: the sum of squares falls as b2 -> 0 (a step fits best)"},
+        Refusal{"ALineOfManyRecords", many([](double x) { return 0.01 * x * x * x; }),
                 "no minimum with b2 > 0: the sum of squares falls as b2 -> infinity (a straight line fits best)"},
         Refusal{"YOnlyAtZero", {{0, 1}, {-1, 0}, {2, 0}, {0, -2}},
                 "no minimum with b2 > 0: the sum of squares is the same for every b2 (b1 = 0 fits best)"},
@@ -375,6 +389,132 @@ TEST(Strd, ScanArctangentWithinItsBound) {
     const Real<128> exact = atan(Real<128>(v));
     const Real<128> error = abs(Real<128>(certified::arctangent(v)) - exact);
     EXPECT_LE(error, exact * certified::ArctanError) << std::hexfloat << v;
+  }
+}
+
+// The search's grid: b2 at a label t is exact and within LabelError of 2^t in log2, for
+// fractions of one bit up to all 52 (the most factors), whole parts near the ends of the
+// doubles' exponents and negative labels.
+TEST(Strd, SearchGridB2WithinItsLabelError) {
+  using certified::Real;
+  namespace internals = certified::search_internals;
+  const Real<128> ln2 = log(Real<128>(2));
+  for (const double t : {0.0, 0.5, 0x1p-37, 1 - 0x1p-37, 1 - 0x1p-52, 0x1.5555555555555p-1, -0x1.5555555555555p-1,
+                         -3.75, 17.3125, -1022.5, 1023 - 0x1p-44, -1070 - 0x1p-30, 0x1.fffffffffffffp+1}) {
+    const certified::Binary b = internals::grid_b2(t);
+    EXPECT_GE(b.mantissa, 1) << t;
+    EXPECT_LT(b.mantissa, 2) << t;
+    const Real<128> error = abs(log(Real<128>(b.mantissa)) / ln2 + b.exponent - Real<128>(t));
+    EXPECT_LE(error, Real<128>(internals::LabelError)) << std::hexfloat << t;
+  }
+}
+
+// The bounds the search proves over an interval of b2 hold there: the largest |h'|,
+// |h''|, |h'''|, h and -h found at 33 points of it (derivatives in ln b2 by differences
+// at 128 bits) lie within them. The table holds each bound's edge: y across a at the
+// interval's start (h = 0 there: |h'| and h's rise as large as |â'| allows), y along a
+// there (h = 1: |h''| = |â'|^2, the curvature bound's leading term), y along a at the
+// interval's middle (h's largest, 1, between its ends, where the bound along â's turn
+// must reach it), and a fit with noise, each below, within and above the data's range of
+// b2, over intervals of a 64th, an eighth and one binade; and, for the width alone,
+// intervals of 2^-36 below labels of few bits (the narrowest the search halves).
+TEST(Strd, SearchBoundsHoldOverTheirInterval) {
+  using F = certified::Real<128>;
+  namespace internals = certified::search_internals;
+  const std::vector<double> x = {0.3, 0.7, 1.1, 1.6, 2.5, 3.2, 4.1, 5.5, 7.3, 9.0};  // x / 8 in [1/32, 2)
+  enum class Shape { Across, Along, AlongMiddle, Noisy };
+  struct Case {
+    Shape shape;
+    double lo, width;  // labels: log2 of b2 / 8
+  };
+  std::vector<Case> cases;
+  for (const Shape shape : {Shape::Across, Shape::Along, Shape::AlongMiddle, Shape::Noisy}) {
+    for (const double lo : {-9.0, -3.0, -1.0, 2.0}) {
+      for (const double width : {0x1p-6, 0x1p-3, 1.0}) cases.push_back({shape, lo, width});
+    }
+  }
+  const auto h_at = [&](const std::vector<double>& y, const F& ln_b2) {
+    const F b2 = exp(ln_b2);
+    F ya = 0, aa = 0, yy = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      const F a = atan(F(x[i]) / b2);
+      ya += F(y[i]) * a;
+      aa += a * a;
+      yy += F(y[i]) * F(y[i]);
+    }
+    return ya / sqrt(aa * yy);
+  };
+  const F ln2 = log(F(2));
+  const auto ln_b2 = [&](double label) {
+    const certified::Binary b = internals::grid_b2(label);
+    return log(F(b.mantissa)) + (b.exponent + 3) * ln2;
+  };
+  for (const Case& c : cases) {
+    const std::string name = "shape " + std::to_string(static_cast<int>(c.shape)) + " lo " + std::to_string(c.lo) +
+                             " width " + std::to_string(c.width);
+    // y from a and a' at the interval's start (its middle for AlongMiddle).
+    const certified::Binary at = internals::grid_b2(c.shape == Shape::AlongMiddle ? c.lo + c.width / 2 : c.lo);
+    const double b2_lo = std::ldexp(at.mantissa, at.exponent + 3);
+    std::vector<double> a, da, y;
+    for (const double v : x) {
+      const double u = v / b2_lo;
+      a.push_back(std::atan(u));
+      da.push_back(-u / (1 + u * u));
+    }
+    double a_da = 0, a_a = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      a_da += a[i] * da[i];
+      a_a += a[i] * a[i];
+    }
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      switch (c.shape) {
+        case Shape::Across: y.push_back(da[i] - a_da / a_a * a[i]); break;
+        case Shape::Along:
+        case Shape::AlongMiddle: y.push_back(a[i]); break;
+        case Shape::Noisy: y.push_back(1.3 * a[i] * (1 + 0.05 * std::sin(7.0 * static_cast<double>(i)))); break;
+      }
+    }
+    const certified::Grouping g = certified::group_records(x, y);
+    const internals::IntervalBounds b = internals::interval_bounds(g, c.lo, c.lo + c.width);
+    ASSERT_EQ(b.x_scale, 3) << name;
+    const F start = ln_b2(c.lo), end = ln_b2(c.lo + c.width);
+    const F step = ldexp(F(1), -20);
+    F slope = 0, curvature = 0, third = 0, above = -2, below = -2;
+    for (int k = 0; k <= 32; ++k) {
+      const F t = start + (end - start) * k / 32;
+      const F h0 = h_at(y, t), hp = h_at(y, t + step), hm = h_at(y, t - step);
+      const F hp2 = h_at(y, t + 2 * step), hm2 = h_at(y, t - 2 * step);
+      slope = std::max(slope, F(abs((hp - hm) / (2 * step))));
+      curvature = std::max(curvature, F(abs((hp - 2 * h0 + hm) / (step * step))));
+      third = std::max(third, F(abs((hp2 - 2 * hp + 2 * hm - hm2) / (2 * step * step * step))));
+      above = std::max(above, h0);
+      below = std::max(below, F(-h0));
+    }
+    EXPECT_LE(end - start, F(b.width)) << name;
+    EXPECT_LE(slope, F(b.slope)) << name;
+    EXPECT_LE(curvature, F(b.curvature)) << name;
+    EXPECT_LE(third, F(b.third)) << name;
+    EXPECT_LE(above, F(b.above)) << name;
+    EXPECT_LE(below, F(b.below)) << name;
+    // The cases stand at the edges they are for: within the data's range of b2 and over a
+    // 64th of a binade, the slope's bound within twice the largest |h'| across a, the
+    // curvature's within twice the largest |h''| along a (below the data, and within), and
+    // the bound on h across a above the largest h by less than half of h's rise.
+    if (c.width == 0x1p-6 && c.lo < 0 && c.shape == Shape::Across) {
+      EXPECT_GE(slope * 2, F(b.slope)) << name;
+      EXPECT_LE(F(b.above) - above, (above - h_at(y, start)) / 2) << name;
+    }
+    if (c.width == 0x1p-6 && c.lo < -2 && c.shape == Shape::Along) {
+      EXPECT_GE(curvature * 2, F(b.curvature)) << name;
+    }
+  }
+  const std::vector<double> y(x.size(), 1.0);
+  const certified::Grouping g = certified::group_records(x, y);
+  // Below a whole or a half label the lower end's b2 is a product of up to 36 factors, the
+  // upper one's of none or one.
+  for (const double hi : {-2.0, -1.0, -0.5, 0.0, 0.5, 1.0, 1.5, 2.0, 3.0, -0x1.5555555554p+0, 0x1.2345678988p-1}) {
+    const double lo = hi - 0x1p-36;
+    EXPECT_LE(ln_b2(hi) - ln_b2(lo), F(internals::interval_bounds(g, lo, hi).width)) << std::hexfloat << lo;
   }
 }
 
