@@ -745,6 +745,12 @@ Search search(const Grouping& g, Budget& budget) {
       if (!budget.charge(ClassifyUnits)) return {K::OutOfBudget, {}, ""};
       verdicts[i] = classify(s, point(i), point(i + 1), raised);
       if (verdicts[i].verdict == Verdict::Drop && raised > threshold) verdicts[i] = {Verdict::Parked, 0};
+      // Nor is one refined below FlatWidth while the refusal stands: h lies there within
+      // the bounds' slack of the end's over a stretch of b2, and halving it further would
+      // go on to the work limit without telling more than the precision does.
+      if (end_refused && verdicts[i].verdict == Verdict::Refine && point(i + 1).t - point(i).t < FlatWidth) {
+        verdicts[i] = {Verdict::Parked, 0};
+      }
       if (verdicts[i].verdict != Verdict::Refine) continue;
       if (point(i + 1).t - point(i).t < MinWidth) {
         return {K::Refused, {}, "no certified minimum: minima near b2 = " +

@@ -295,6 +295,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "no minimum with b2 > 0: the sum of squares falls as b2 -> 0 (a step fits best)"},
         Refusal{"ALineOfManyRecords", many([](double x) { return 0.01 * x * x * x; }),
                 "no minimum with b2 > 0: the sum of squares falls as b2 -> infinity (a straight line fits best)"},
+        // A scatter about 0 and one record far out (a fuzz input): h within the doubles'
+        // error of its value at the upper end over a stretch of b2, which the search
+        // halves only so far before refusing as the end says, not to the work limit.
+        Refusal{"ALineThroughOneFarRecord",
+                {{-0x1.8f5c28f5c28f6p+0, -0x1.1333333333333p+0}, {-0x1.bd70a3d70a3d7p-1, 0x1.47ae147ae147bp-7},
+                 {0x1.7ae147ae147aep+1, 0x1.9fbe76c8b4396p-3},   {0x1.3ae147ae147aep+0, 0x1.6353d7ced9168p-2},
+                 {-0x1.7eb851eb851ecp+1, -0x1.ef9db22d0e56p-3},  {-0x1.30a3d70a3d70ap+2, -0x1.570a3d70a3d71p-2},
+                 {0x1.11eb851eb851fp+0, -0x1.89374bc6a7efap-4},  {0x1.2e147ae147ae1p+0, -0x1.999999999999ap-6},
+                 {-0x1.a7ae147ae147bp+23, 0x1p+0},               {-0x1.a0000000008ffp+1, -0x1.12f1a9fbe76c9p-1},
+                 {0x1.8f5c28f5c28f6p+1, 0x1.916872b020c4ap-2},   {-0x1.999999999999ap-3, -0x1.ad0e560418937p-2},
+                 {-0x1.199999999999ap+1, 0x1.d2f1a9fbe76c9p-4},  {-0x1.ee147ae147ae1p+0, -0x1.fbe76c8b43958p-6}},
+                "no minimum with b2 > 0: the sum of squares falls as b2 -> infinity (a straight line fits best)"},
         Refusal{"YOnlyAtZero", {{0, 1}, {-1, 0}, {2, 0}, {0, -2}},
                 "no minimum with b2 > 0: the sum of squares is the same for every b2 (b1 = 0 fits best)"},
         Refusal{"TooMany", std::vector<Record>(CertifyMaxRecords + 1, Record{1, 1}),
