@@ -1,6 +1,7 @@
 #include "certify/search.h"
 
 #include "certify/arctangent.h"
+#include "certify/bounded.h"
 
 #include <algorithm>
 #include <array>
@@ -579,17 +580,52 @@ double change_above(const Scaled& s, const Point& high) {
   return to_finite(s.x3_norm / (3 * c * s.x_norm * b2 * b2)).value_or(HUGE_VAL) * (1 + BoundSlack);
 }
 
+// How near 1 |h| at an end may lie, in eh, before the limit counts as fitting all but
+// exactly; and how small the limit's sum of squares must be, of sum y^2 and for each
+// record (as its bound grows with them), to fit exactly.
+constexpr double PerfectFitH = 1024;
+constexpr double ExactFit = 0x1p-96;
+
+// Whether the model's limit at one end (a step as b2 -> 0, a line as b2 -> infinity)
+// fits the records with x != 0 exactly, to the doubles' last bits: its sum of squares,
+// in double-double with its bound (bounded.h), below n ExactFit of sum y^2.
+bool limit_fits_exactly(const Grouping& g, bool at_zero) {
+  Bounded yy = exactly(0), ya = exactly(0), aa = exactly(0);
+  double records = 0;
+  for (const Group& group : g.groups) {
+    records += static_cast<double>(group.count);
+    const Bounded a = exactly(at_zero ? (group.x < 0 ? -1.0 : 1.0) : group.x);
+    for (std::size_t j = 0; j < group.count; ++j) {
+      const Bounded y = exactly(g.y[group.first + j]);
+      yy = yy + y * y;
+      ya = ya + y * a;
+      aa = aa + a * a;
+    }
+  }
+  const Bounded rss = yy - ya * ya / aa;
+  return std::isfinite(rss.radius) && rss.value.hi + rss.radius <= records * ExactFit * yy.value.hi;
+}
+
 // One end of the grid: excluded (nothing to do), moved out by `step` (into `more`), or,
 // where the bound beyond it is below the rounding and still does not exclude it, the
-// refusal (if it stands at the end of the search).
+// refusal (if it stands at the end of the search). `exact_limit` says whether the
+// model's limit at that end fits the data exactly (limit_fits_exactly).
+template <class ExactLimit>
 std::optional<std::string> extend(const Point& end, double change, double top, double threshold, double eh,
-                                  bool at_zero, double step, std::vector<double>& more) {
+                                  bool at_zero, double step, std::vector<double>& more, const ExactLimit& exact_limit) {
   if (std::fabs(end.h) + eh + change < threshold) return std::nullopt;
   if (change >= eh) {
     more.push_back(end.t + step);
     return std::nullopt;
   }
-  if (std::fabs(end.h) >= top - 2 * eh) return no_minimum_message(at_zero);
+  // The end is the least sum of squares the precision tells: the sum falls towards it.
+  // Not so where the limit fits the data all but exactly (h within PerfectFitH eh of 1)
+  // without fitting them exactly: there a minimum short of the limit, lower still, lies
+  // within the precision of it (a nearly straight line with b2 a thousand times max|x|,
+  // noise 10^-9), and the search cannot tell the two apart.
+  if (std::fabs(end.h) >= top - 2 * eh && (1 - std::fabs(end.h) > PerfectFitH * eh || exact_limit())) {
+    return no_minimum_message(at_zero);
+  }
   return std::string("no certified minimum: as b2 -> ") + (at_zero ? "0" : "infinity") +
          " the sum of squares comes as near the least found as the precision tells";
 }
@@ -726,8 +762,10 @@ Search search(const Grouping& g, Budget& budget) {
       const Point& end = point(at_zero ? 0 : order.size() - 1);
       End& bound = at_zero ? low : high;
       if (bound.t != end.t) bound = {end.t, at_zero ? change_below(s, end) : change_above(s, end)};
+      const auto exact_limit = [&] { return limit_fits_exactly(g, at_zero); };
       if (std::optional<std::string> refused = extend(end, bound.change, top, threshold, eh, at_zero,
-                                                      at_zero ? -TailStep : TailStep, at_zero ? more : above_high)) {
+                                                      at_zero ? -TailStep : TailStep, at_zero ? more : above_high,
+                                                      exact_limit)) {
         if (!end_refused) end_refused = std::move(refused);
         refused_h = std::max(refused_h, std::fabs(end.h));
       }

@@ -58,7 +58,8 @@ EITHER = "certified, or refused as two minima too near to tell apart"
 # not prove the basin's curvature within the work limit, and the file is refused so.
 FLAT = "certified, or refused as too flat for the search's precision or its work limit"
 FLAT_REASONS = ("no certified minimum: the sum of squares near", "not certified within the time/precision limit",
-                "no certified minimum: Newton's method left the basin the search found")
+                "no certified minimum: Newton's method left the basin the search found",
+                "no certified minimum: as b2 -> ")
 
 
 # Two minima whose sums of squares lie within 2^-472 of each other's, too near for the
@@ -139,6 +140,18 @@ def crafted(gendata, work):
         for size in (1e-4, 1e-6, 1e-9):
             cases.append(("near-linear, b2 %d, noise %g" % (width, size), GRID,
                           1.2 * np.arctan(GRID / width) * noise(41, width, size), expected))
+    # b2 a thousand times max|x|: with little noise a minimum short of the line, which the
+    # search's doubles cannot tell from the line's (never "no minimum"); with more noise
+    # the sum of squares falls all the way (the independent search agrees).
+    for size in (1e-6, 1e-9):
+        cases.append(("near-linear, b2 10000, noise %g" % size, GRID,
+                      1.2 * np.arctan(GRID / 10000) * noise(41, 10000, size), FLAT))
+    # The same towards a step: b2 a thousandth of min|x|.
+    for size in (1e-6, 1e-9):
+        cases.append(("near-step, b2 5e-4, noise %g" % size, GRID,
+                      1.2 * np.arctan(GRID / 5e-4) * noise(41, 5, size), FLAT))
+    cases.append(("near-linear, b2 10000, noise 1e-3", GRID, 1.2 * np.arctan(GRID / 10000) * noise(41, 10000, 1e-3),
+                  "no minimum with b2 > 0: the sum of squares falls as b2 -> infinity (a straight line fits best)"))
     # Sums of squares that fall all the way to one end, or do not change.
     cases.append(("monotone towards a line", GRID, 0.01 * GRID ** 3,
                   "no minimum with b2 > 0: the sum of squares falls as b2 -> infinity (a straight line fits best)"))
