@@ -9,74 +9,13 @@
 #include "certify/bounded_arctangent.h"
 #include "certify/bounded_rounding.h"
 #include "certify/rounding.h"
+#include "certify/slope_sums.h"
 
 namespace dtaview::certified {
 
 namespace {
 
-// The records' values this path takes: x, y and b2 of magnitude 0 or within
-// 2^-InputRange .. 2^InputRange, so that no square, product or quotient of the formulas
-// below leaves the double-double range (2^+-900).
-constexpr int InputRange = 200;
-// What one double-double arctangent with its bound costs, in units of one in doubles.
-constexpr std::int64_t DoubleDoubleUnits = 4;
-
-bool in_input_range(double v) {
-  const double m = std::fabs(v);
-  return m == 0 || (m >= std::ldexp(1.0, -InputRange) && m <= std::ldexp(1.0, InputRange));
-}
-
-// The records by |x|: the model a(b2) = sign(x) arctan(|x| / b2) is odd in x, so only
-// each class's signed sum Y = sum sign(x) y and its count W enter the reduced sum of
-// squares, with |y|^2.
-struct Class {
-  double x;  // |x| > 0
-  Bounded y_sum;
-  double weight;
-};
-struct Classes {
-  std::vector<Class> classes;
-  Bounded yy;  // sum y^2 over every record
-  long records = 0;
-  bool in_range = true;
-};
-
-Classes classes_of(const Grouping& g) {
-  Classes c;
-  std::vector<const Group*> by_size;
-  by_size.reserve(g.groups.size());
-  for (const Group& group : g.groups) by_size.push_back(&group);
-  std::stable_sort(by_size.begin(), by_size.end(),
-                   [](const Group* a, const Group* b) { return std::fabs(a->x) < std::fabs(b->x); });
-  c.yy = exactly(0);
-  for (const Group* group : by_size) {
-    const double size = std::fabs(group->x);
-    c.in_range = c.in_range && in_input_range(size);
-    if (c.classes.empty() || c.classes.back().x != size) c.classes.push_back({size, exactly(0), 0});
-    Class& k = c.classes.back();
-    for (std::size_t j = 0; j < group->count; ++j) {
-      const double v = g.y[group->first + j];
-      c.in_range = c.in_range && in_input_range(v);
-      const Bounded y = exactly(group->x < 0 ? -v : v);
-      k.y_sum = k.y_sum + y;
-      c.yy = c.yy + y * y;
-    }
-    k.weight += static_cast<double>(group->count);
-    c.records += static_cast<long>(group->count);
-  }
-  for (const double v : g.y_at_0) {
-    c.in_range = c.in_range && in_input_range(v);
-    c.yy = c.yy + exactly(v) * exactly(v);
-  }
-  c.records += static_cast<long>(g.y_at_0.size());
-  return c;
-}
-
-// With b1 = R / Q at its best, the sum of squares yy - R^2 / Q has the slope
-// -2 R D / Q^2 in b2, where
-//   D = P Q - R S,  P = sum Y a', Q = sum W a^2, R = sum Y a, S = sum W a a'
-// (a' = d a / d b2 = -x / (b2^2 + x^2), a'' = 2 x b2 / (b2^2 + x^2)^2), and
-// D' = P'Q + P S - R S', P' = sum Y a'', S' = sum W (a'^2 + a a'').
+// D and D' (slope_sums.h) in doubles, for Newton's method: no bound.
 struct SlopeInDoubles {
   double d, derivative;
 };
@@ -130,110 +69,6 @@ double root_in_doubles(const Classes& c, double start, double lo, double hi, Bud
     if (done) break;
   }
   return b;
-}
-
-// A class's arctangent and its derivatives in b2 at one b2, each with its bound.
-struct ClassAt {
-  Bounded a, a1, a2;
-};
-struct SumsAt {
-  Bounded p, q, r, s;  // as for D
-  Bounded t, u, v;     // sum W a'^2, sum Y a'', sum W a a''
-};
-
-// x / b2 and the derivatives' formulas are sums of positive terms, products and
-// quotients: at most four double-double operations for z, a' and a'', each within
-// DoubleDoubleError relative, so each within ClassError relative of its exact value.
-constexpr double ClassError = 8 * DoubleDoubleError;
-
-std::vector<ClassAt> classes_at(const Classes& c, const DoubleDouble& b2, bool second) {
-  std::vector<ClassAt> out;
-  out.reserve(c.classes.size());
-  const DoubleDouble b_squared = b2 * b2;
-  const auto bound = [](const DoubleDouble& v) {
-    return Bounded{v, (bounded::magnitude(v) * ClassError) * RadiusSlack + RadiusFloor};
-  };
-  for (const Class& k : c.classes) {
-    const DoubleDouble x{k.x, 0};
-    const DoubleDouble den = b_squared + x * x;
-    ClassAt at{arctangent(bound(x / b2)), bound(-(x / den)), {}};
-    if (second) at.a2 = bound(times(x * b2, 2) / (den * den));
-    out.push_back(at);
-  }
-  return out;
-}
-
-// A sum of products of bounded values: the products and the partial sums each within
-// DoubleDoubleError of their exact values, |partial sum| <= sum |products|, so the sum
-// of n products lies within (n + 1) DoubleDoubleError sum |products| of the exact sum
-// of the computed operands' products, beside what their own bounds carry.
-class SumOfProducts {
- public:
-  void add(const Bounded& a, const Bounded& b) {
-    const double ma = bounded::magnitude(a.value), mb = bounded::magnitude(b.value);
-    sum_ = sum_ + a.value * b.value;
-    magnitudes_ += ma * mb;
-    carried_ += ma * b.radius + mb * a.radius + a.radius * b.radius;
-    ++terms_;
-  }
-  Bounded total() const {
-    const double rounding = magnitudes_ * static_cast<double>(terms_ + 1) * DoubleDoubleError;
-    return {sum_, (carried_ + rounding) * RadiusSlack + RadiusFloor};
-  }
-
- private:
-  DoubleDouble sum_;
-  double magnitudes_ = 0, carried_ = 0;
-  long terms_ = 0;
-};
-
-SumsAt sums_of(const Classes& c, const std::vector<ClassAt>& at, bool second) {
-  SumOfProducts p, q, r, s, t, u, v;
-  for (std::size_t i = 0; i < at.size(); ++i) {
-    const Bounded& y = c.classes[i].y_sum;
-    const Bounded w = exactly(c.classes[i].weight);
-    const ClassAt& k = at[i];
-    p.add(y, k.a1);
-    q.add(w, k.a * k.a);
-    r.add(y, k.a);
-    s.add(w, k.a * k.a1);
-    if (second) {
-      t.add(w, k.a1 * k.a1);
-      u.add(y, k.a2);
-      v.add(w, k.a * k.a2);
-    }
-  }
-  return {p.total(), q.total(), r.total(), s.total(), t.total(), u.total(), v.total()};
-}
-
-Bounded slope_of(const SumsAt& s) { return s.p * s.q - s.r * s.s; }
-
-// The bound of D at b2, exactly as given.
-Bounded slope_at(const Classes& c, const DoubleDouble& b2, Budget& budget) {
-  budget.charge(static_cast<std::int64_t>(c.classes.size()) * DoubleDoubleUnits);
-  return slope_of(sums_of(c, classes_at(c, b2, false), false));
-}
-
-// Each class's values at b_lo widened to hold their values at every b2 of the bracket
-// [b_lo, b_hi], by the largest of the next derivative over it (x > 0, b_lo <= b2 <= b_hi,
-// d = b_lo^2 + x^2): |a'| = x / (b2^2 + x^2) <= x / d, |a''| = 2 x b2 / (b2^2 + x^2)^2
-// <= 2 x b_hi / d^2 and |a'''| = 2 x |x^2 - 3 b2^2| / (b2^2 + x^2)^3
-// <= 2 x (x^2 + 3 b_hi^2) / d^3. In doubles, each within a few roundings, which the slack
-// covers; a bound that underflows is below RadiusFloor.
-constexpr double WideningSlack = 1 + 0x1p-44;
-
-std::vector<ClassAt> widened(const Classes& c, std::vector<ClassAt> at, const DoubleDouble& b_lo,
-                             const DoubleDouble& b_hi, double width) {
-  const double lo = b_lo.hi * (1 - 0x1p-50), hi = b_hi.hi * (1 + 0x1p-50);
-  for (std::size_t i = 0; i < at.size(); ++i) {
-    const double x = c.classes[i].x;
-    const double d = lo * lo + x * x;
-    const double first = x / d, second = 2 * x / d * (hi / d), third = 2 * x / d * ((x * x + 3 * hi * hi) / d) / d;
-    at[i].a.radius += width * first * WideningSlack + RadiusFloor;
-    at[i].a1.radius += width * second * WideningSlack + RadiusFloor;
-    at[i].a2.radius += width * third * WideningSlack + RadiusFloor;
-  }
-  return at;
 }
 
 Bounded hull(const DoubleDouble& lo, const DoubleDouble& hi) {
