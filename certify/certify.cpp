@@ -7,6 +7,7 @@
 
 #include "certify/bracketed_fit.h"
 #include "certify/budget.h"
+#include "certify/flat_basin.h"
 #include "certify/precision.h"
 #include "certify/records.h"
 #include "certify/search.h"
@@ -142,9 +143,22 @@ Certification certify(std::span<const double> x, std::span<const double> y, cons
     return {std::nullopt, TimeLimit};
   };
   const Grouping g = group_records(x, y);
-  const Search found = search(g, budget);
+  Search found = search(g, budget);
   if (found.kind == Search::Kind::OutOfBudget) return out_of_budget();
   if (found.kind == Search::Kind::Refused) return {std::nullopt, found.reason};
+  if (found.kind == Search::Kind::Flat) {
+    // Each flat run's minima proved in double-double, each a basin beside the search's;
+    // else the search's refusal stands.
+    for (const Basin& run : found.flat) {
+      const FlatRegion r = flat_region(g, run.region, budget);
+      if (budget.exhausted() || budget.stopped()) return out_of_budget();
+      if (r.kind == FlatRegion::Kind::Unproved) return {std::nullopt, found.reason};
+      for (const Region& minimum : r.minima) {
+        found.basins.push_back({{run.start.b1, (minimum.lo + minimum.hi) / 2}, minimum});
+      }
+    }
+    if (found.basins.empty()) return {std::nullopt, "no certified minimum: the search found no basin"};
+  }
   if (std::optional<CertifiedFit> fit = bracketed(g, found, budget)) return {std::move(*fit), ""};
   if (budget.exhausted() || budget.stopped()) return out_of_budget();
   // Every basin proved, or the file refused; the global minimum is the least of them.

@@ -632,12 +632,43 @@ std::optional<std::string> extend(const Point& end, double change, double top, d
 
 // The basins: the candidate intervals, adjacent ones of the same curvature merged (h'
 // strictly monotone over the union, so one stationary point in it at most), each started
-// from its point of the largest |h|.
-Search basins_of(const Scaled& s, const std::vector<Point>& points, const std::vector<Classified>& verdicts) {
-  Search found{Search::Kind::Basins, {}, ""};
+// from its point of the largest |h|. Where intervals are flat, each maximal run of flat
+// intervals and the candidates and intervals to refine beside them is one region of
+// Kind::Flat instead, `flat_reason` its refusal.
+Search basins_of(const Scaled& s, const std::vector<Point>& points, const std::vector<Classified>& verdicts,
+                 std::string flat_reason) {
+  Search found{Search::Kind::Basins, {}, "", {}};
   const ScanReal x_unscale = ldexp(ScanReal(1), s.x_scale), y_unscale = ldexp(ScanReal(1), s.y_scale);
+  const auto basin_over = [&](std::size_t i, std::size_t j) {
+    std::size_t at = i;
+    for (std::size_t k = i; k <= j; ++k) {
+      if (std::fabs(points[k].h) > std::fabs(points[at].h)) at = k;
+    }
+    return Basin{{ScanReal(points[at].b1) * y_unscale, points[at].b2.exact() * x_unscale},
+                 {points[i].b2.exact() * x_unscale, points[j].b2.exact() * x_unscale}};
+  };
+  // The intervals of the flat runs.
+  std::vector<bool> in_run(verdicts.size(), false);
+  const auto joins = [&](std::size_t k) {
+    const Verdict v = verdicts[k].verdict;
+    return v == Verdict::Flat || v == Verdict::Candidate || v == Verdict::Refine;
+  };
   for (std::size_t i = 0; i < verdicts.size();) {
-    if (verdicts[i].verdict != Verdict::Candidate) {
+    if (!joins(i)) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    bool flat = false;
+    for (; j < verdicts.size() && joins(j); ++j) flat = flat || verdicts[j].verdict == Verdict::Flat;
+    if (flat) {
+      std::fill(in_run.begin() + static_cast<std::ptrdiff_t>(i), in_run.begin() + static_cast<std::ptrdiff_t>(j), true);
+      found.flat.push_back(basin_over(i, j));
+    }
+    i = j;
+  }
+  for (std::size_t i = 0; i < verdicts.size();) {
+    if (verdicts[i].verdict != Verdict::Candidate || in_run[i]) {
       ++i;
       continue;
     }
@@ -646,15 +677,15 @@ Search basins_of(const Scaled& s, const std::vector<Point>& points, const std::v
            verdicts[j].curvature == verdicts[i].curvature) {
       ++j;
     }
-    std::size_t at = i;
-    for (std::size_t k = i; k <= j; ++k) {
-      if (std::fabs(points[k].h) > std::fabs(points[at].h)) at = k;
-    }
-    found.basins.push_back({{ScanReal(points[at].b1) * y_unscale, points[at].b2.exact() * x_unscale},
-                            {points[i].b2.exact() * x_unscale, points[j].b2.exact() * x_unscale}});
+    found.basins.push_back(basin_over(i, j));
     i = j;
   }
-  if (found.basins.empty()) return {Search::Kind::Refused, {}, "no certified minimum: the search found no basin"};
+  if (!found.flat.empty()) {
+    found.kind = Search::Kind::Flat;
+    found.reason = std::move(flat_reason);
+    return found;
+  }
+  if (found.basins.empty()) return {Search::Kind::Refused, {}, "no certified minimum: the search found no basin", {}};
   return found;
 }
 
@@ -688,7 +719,7 @@ std::string no_minimum_message(bool at_zero) {
 Search search(const Grouping& g, Budget& budget) {
   using K = Search::Kind;
   const Scaled s = scaled(g);
-  if (s.norm_y == 0) return {K::Refused, {}, ConstantMessage};
+  if (s.norm_y == 0) return {K::Refused, {}, ConstantMessage, {}};
   const double eh = s.error_h;
   // The points as made (`store`), `order` their indices in increasing t; verdicts[i] is
   // that of the interval from point(i) to point(i + 1), Open until classified. A verdict
@@ -736,10 +767,10 @@ Search search(const Grouping& g, Budget& budget) {
   {
     const int smallest = s.x_binary.front().exponent + 1;  // x in [2^(smallest - 1), 2^smallest)
     for (double t = smallest - 1 - TailSpan;; t += GridStep) {
-      if (!add(t)) return {K::OutOfBudget, {}, ""};
+      if (!add(t)) return {K::OutOfBudget, {}, "", {}};
       if (t >= 1 + TailSpan) break;
     }
-    if (!merge()) return {K::OutOfBudget, {}, ""};
+    if (!merge()) return {K::OutOfBudget, {}, "", {}};
   }
   const ScanReal x_unscale = ldexp(ScanReal(1), s.x_scale);
   // The bounds beyond the ends, made again only when an end moves.
@@ -780,7 +811,7 @@ Search search(const Grouping& g, Budget& budget) {
     // of a search with many points.
     for (std::size_t i = 0; i < verdicts.size(); ++i) {
       if (verdicts[i].verdict != Verdict::Open) continue;
-      if (!budget.charge(ClassifyUnits)) return {K::OutOfBudget, {}, ""};
+      if (!budget.charge(ClassifyUnits)) return {K::OutOfBudget, {}, "", {}};
       verdicts[i] = classify(s, point(i), point(i + 1), raised);
       if (verdicts[i].verdict == Verdict::Drop && raised > threshold) verdicts[i] = {Verdict::Parked, 0};
       // Nor is one refined below FlatWidth while the refusal stands: h lies there within
@@ -793,35 +824,38 @@ Search search(const Grouping& g, Budget& budget) {
       if (point(i + 1).t - point(i).t < MinWidth) {
         return {K::Refused, {}, "no certified minimum: minima near b2 = " +
                                     to_text(point(i).b2.exact() * x_unscale) +
-                                    " lie closer than the precision tells apart"};
+                                    " lie closer than the precision tells apart", {}};
       }
       more.push_back((point(i).t + point(i + 1).t) / 2);
     }
     more.insert(more.end(), above_high.begin(), above_high.end());
     if (more.empty()) {
-      if (end_refused) return {K::Refused, {}, std::move(*end_refused)};
+      if (end_refused) return {K::Refused, {}, std::move(*end_refused), {}};
       // The candidates and flat intervals at the last threshold.
       for (std::size_t i = 0; i < verdicts.size(); ++i) {
         if (verdicts[i].verdict == Verdict::Drop) continue;
-        if (!budget.charge(ClassifyUnits)) return {K::OutOfBudget, {}, ""};
+        if (!budget.charge(ClassifyUnits)) return {K::OutOfBudget, {}, "", {}};
         verdicts[i] = classify(s, point(i), point(i + 1), threshold);
       }
       break;
     }
     for (const double t : more) {
-      if (!add(t)) return {K::OutOfBudget, {}, ""};
+      if (!add(t)) return {K::OutOfBudget, {}, "", {}};
     }
-    if (!merge()) return {K::OutOfBudget, {}, ""};
+    if (!merge()) return {K::OutOfBudget, {}, "", {}};
   }
-  for (std::size_t i = 0; i < verdicts.size(); ++i) {
+  std::string flat_reason;
+  for (std::size_t i = 0; i < verdicts.size() && flat_reason.empty(); ++i) {
     if (verdicts[i].verdict != Verdict::Flat) continue;
-    return {K::Refused, {}, "no certified minimum: the sum of squares near b2 = " +
-                                to_text(point(i).b2.exact() * x_unscale) + " is too flat for the search's precision"};
+    flat_reason = "no certified minimum: the sum of squares near b2 = " + to_text(point(i).b2.exact() * x_unscale) +
+                  " is too flat for the search's precision";
+    // Where h is not told from 0 there is nothing to prove.
+    if (top < ConstantH * eh) return {K::Refused, {}, std::move(flat_reason), {}};
   }
-  if (top < ConstantH * eh) return {K::Refused, {}, ConstantMessage};
+  if (top < ConstantH * eh) return {K::Refused, {}, ConstantMessage, {}};
   std::vector<Point> points;
   for (const std::size_t k : order) points.push_back(store[k]);
-  return basins_of(s, points, verdicts);
+  return basins_of(s, points, verdicts, std::move(flat_reason));
 }
 
 }  // namespace dtaview::certified

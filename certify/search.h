@@ -28,10 +28,15 @@ struct Basin {
 };
 
 struct Search {
-  enum class Kind { Basins, Refused, OutOfBudget };
+  // Flat: as Basins, but for the runs of intervals where the sum of squares is too flat for
+  // the search's doubles to prove how many stationary points they hold (any number, or
+  // none); each is for a proof at higher precision, and `reason` the refusal should one
+  // stay unproved.
+  enum class Kind { Basins, Flat, Refused, OutOfBudget };
   Kind kind;
   std::vector<Basin> basins;  // at least one where Kind::Basins
   std::string reason;
+  std::vector<Basin> flat;  // where Kind::Flat: each run's point of the largest |h|, and its ends
 };
 
 // x and y finite, at least one x and one y not 0, two sizes of x at least.
