@@ -135,11 +135,13 @@ def crafted(gendata, work):
     with mpmath.workdps(40):
         y = np.array([float(mpmath.mpf(2e10) + mpmath.mpf("1.2") * mpmath.atan(mpmath.mpf(v) / 700)) for v in x])
     cases.append(("near-linear + 2e10", x, y, CERTIFY, {"bits": 256, "digits": 90}))
-    # Nearly straight lines: b2 in the hundreds and thousands, certified. At b2 3000 with
-    # little noise the search's doubles cannot prove the basin's curvature: the flat
-    # stretch is proved in double-double.
-    for width in (300, 1000, 3000):
-        for size in (1e-4, 1e-6, 1e-9):
+    # Nearly straight lines: b2 in the hundreds and thousands, certified. At b2 2500 and
+    # 3000 with little noise the search's doubles cannot prove the basin's curvature: the
+    # flat stretch is proved in double-double. (At 2500 with a noise of 1e-4 the sum of
+    # squares falls all the way.)
+    for width, sizes in ((300, (1e-4, 1e-6, 1e-9)), (1000, (1e-4, 1e-6, 1e-9)), (2500, (1e-6, 1e-9)),
+                         (3000, (1e-4, 1e-6, 1e-9))):
+        for size in sizes:
             cases.append(("near-linear, b2 %d, noise %g" % (width, size), GRID,
                           1.2 * np.arctan(GRID / width) * noise(41, width, size), CERTIFY))
     # b2 a thousand times max|x|: with little noise a minimum short of the line, which the
