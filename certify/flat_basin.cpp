@@ -91,20 +91,27 @@ struct Piece {
 };
 
 // A piece is halved at most MaxDepth times (its width then 2^-MaxDepth of the region's),
-// and at most MaxPieces are tried in all, so that the proof stays a small part of the work
+// and at most MaxPieces are tried in all; nor does the proof take more than FlatShare of
+// the work limit, so that a stretch it cannot prove is refused as too flat, not at the
 // limit.
 constexpr int MaxDepth = 40;
 constexpr long MaxPieces = 4000;
+constexpr std::int64_t FlatShare = WorkLimit / 4;
 
 struct PieceSigns {
   bool narrow_enough;  // r <= MostRatio for every class
   int d, derivative, r;  // D's, D''s and R's proved signs over the piece, or 0
 };
 
+// What one piece costs, in units of a double arctangent: four products of K^2 / 2 terms
+// for each class, about 15 us a class here (320 units).
+std::int64_t piece_units(const Classes& c) {
+  return static_cast<std::int64_t>(c.classes.size()) * static_cast<std::int64_t>(Degree * Degree);
+}
+
 PieceSigns signs_over(const Classes& c, const Piece& piece, Budget& budget) {
   constexpr std::size_t K = Degree;
-  // Four products of K^2 / 2 terms for each class, in units of a double arctangent.
-  budget.charge(static_cast<std::int64_t>(c.classes.size()) * static_cast<std::int64_t>(K * K) / 2);
+  budget.charge(piece_units(c));
   const double mid = piece.lo + (piece.hi - piece.lo) / 2;
   // The distance of any point of the piece from mid, rounded up.
   const double half = std::fmax(mid - piece.lo, piece.hi - mid) * (1 + 0x1p-50);
@@ -173,10 +180,12 @@ FlatRegion flat_region(const Grouping& g, const Region& region, Budget& budget) 
   FlatRegion found{FlatRegion::Kind::Proved, {}};
   std::vector<Piece> pending{{lo, hi, 0}};
   long tried = 0;
+  const std::int64_t first = budget.used();
   while (!pending.empty()) {
     const Piece piece = pending.back();
     pending.pop_back();
-    if (++tried > MaxPieces || budget.exhausted() || budget.stopped()) return unproved;
+    if (++tried > MaxPieces || budget.used() - first + piece_units(c) > FlatShare) return unproved;
+    if (budget.exhausted() || budget.stopped()) return unproved;
     const PieceSigns signs = signs_over(c, piece, budget);
     if (signs.narrow_enough && signs.d != 0) continue;
     if (signs.narrow_enough && signs.derivative != 0 && signs.r != 0) {

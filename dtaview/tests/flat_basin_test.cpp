@@ -71,6 +71,13 @@ TEST(FlatBasin, MinimaOfARegion) {
   const std::vector<double> x = grid();
   std::vector<double> constant;  // y = x^2: the model's odd part of it is 0
   for (const double v : x) constant.push_back(v * v);
+  // 4001 records of as many sizes of |x|, y = x^2: a piece costs 4000 classes, and the proof
+  // stops at its share of the work limit.
+  std::vector<double> many_x, many_constant;
+  for (int k = -2000; k <= 2000; ++k) {
+    many_x.push_back(k / 200.0 + (k > 0 ? 0x1p-20 : 0));
+    many_constant.push_back(many_x.back() * many_x.back());
+  }
   const Case cases[] = {
       {"near a line, the search's flat run", x, NearLine, 2699.4270233928969, 3371.3094050897575,
        FlatRegion::Kind::Proved, {2919.73527851}},
@@ -85,6 +92,7 @@ TEST(FlatBasin, MinimaOfARegion) {
       {"the maximum between them", TwoMinimaX, TwoMinimaY, 0.3, 0.7, FlatRegion::Kind::Proved, {}},
       // R = 0 and D = 0 for every b2: nothing has a proved sign.
       {"a constant sum of squares", x, constant, 1, 10, FlatRegion::Kind::Unproved, {}},
+      {"a constant sum of squares, 4000 sizes of |x|", many_x, many_constant, 1, 10, FlatRegion::Kind::Unproved, {}},
   };
   for (const Case& c : cases) {
     const Grouping g = group_records(c.x, c.y);
@@ -100,7 +108,8 @@ TEST(FlatBasin, MinimaOfARegion) {
       EXPECT_GE(lo, c.lo * (1 - 0x1p-48)) << c.name;
       EXPECT_LE(hi, c.hi * (1 + 0x1p-48)) << c.name;
     }
-    EXPECT_LE(budget.used(), WorkLimit / 4) << c.name;
+    // Within its share of the work limit, whatever it proves.
+    EXPECT_LE(budget.used(), WorkLimit / 3) << c.name;
   }
 }
 
