@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "certify/bounded.h"
@@ -85,6 +87,45 @@ Bounded over(const Model& m) {
   return {c0.value, (c0.radius + size_of(m, 1) + m.rem) * RadiusSlack};
 }
 
+// A class's models of a, a' and a'' about mid; nothing where r > MostRatio.
+struct ClassModels {
+  Model a, a1, a2;
+};
+
+std::optional<ClassModels> class_models(double x_value, double mid, double half) {
+  constexpr std::size_t K = Degree;
+  const Bounded x = exactly(x_value), m = exactly(mid), h = exactly(half);
+  const double z = std::sqrt(mid * mid + x_value * x_value) * (1 - 0x1p-50);  // below |z|
+  const double ratio = half / z * (1 + 0x1p-50);
+  if (!(ratio <= MostRatio)) return std::nullopt;
+  // half / z = half (m - i x) / (m^2 + x^2); C_k from its powers.
+  const Bounded norm = m * m + x * x;
+  const Bounded wr = m * h / norm, wi = -(x * h) / norm;
+  std::vector<Bounded> coefficient(K + 3);
+  coefficient[0] = arctangent(x / m);
+  Bounded pr = wr, pi = wi;
+  for (std::size_t j = 1; j <= K + 2; ++j) {
+    const Bounded term = pi / exactly(static_cast<double>(j));
+    coefficient[j] = j % 2 == 1 ? term : -term;
+    const Bounded next_r = pr * wr - pi * wi, next_i = pr * wi + pi * wr;
+    pr = next_r;
+    pi = next_i;
+  }
+  // r^(K+1) by K multiplications, each within 2^-53 relative.
+  double tail = ratio;
+  for (std::size_t j = 0; j < K; ++j) tail *= ratio;
+  tail *= 1 + 0x1p-40;
+  Model a{{coefficient.begin(), coefficient.begin() + K + 1},
+          tail / (static_cast<double>(K + 1) * (1 - ratio)) * SumSlack};
+  Model a1{{}, tail / (z * (1 - ratio)) * SumSlack};
+  Model a2{{}, static_cast<double>(K + 2) * tail / (z * z * (1 - ratio) * (1 - ratio)) * SumSlack};
+  for (std::size_t j = 0; j <= K; ++j) {
+    a1.c.push_back(coefficient[j + 1] * exactly(static_cast<double>(j + 1)) / h);
+    a2.c.push_back(coefficient[j + 2] * exactly(static_cast<double>((j + 1) * (j + 2))) / (h * h));
+  }
+  return ClassModels{std::move(a), std::move(a1), std::move(a2)};
+}
+
 struct Piece {
   double lo, hi;
   int depth;
@@ -110,43 +151,15 @@ std::int64_t piece_units(const Classes& c) {
 }
 
 PieceSigns signs_over(const Classes& c, const Piece& piece, Budget& budget) {
-  constexpr std::size_t K = Degree;
   budget.charge(piece_units(c));
   const double mid = piece.lo + (piece.hi - piece.lo) / 2;
   // The distance of any point of the piece from mid, rounded up.
   const double half = std::fmax(mid - piece.lo, piece.hi - mid) * (1 + 0x1p-50);
-  const Bounded m = exactly(mid), h = exactly(half);
   Model p, q, r, s, p1, s1;
   for (const Class& k : c.classes) {
-    const Bounded x = exactly(k.x);
-    const double z = std::sqrt(mid * mid + k.x * k.x) * (1 - 0x1p-50);  // below |z|
-    const double ratio = half / z * (1 + 0x1p-50);
-    if (!(ratio <= MostRatio)) return {false, 0, 0, 0};
-    // half / z = half (m - i x) / (m^2 + x^2); C_k from its powers.
-    const Bounded norm = m * m + x * x;
-    const Bounded wr = m * h / norm, wi = -(x * h) / norm;
-    std::vector<Bounded> coefficient(K + 3);
-    coefficient[0] = arctangent(x / m);
-    Bounded pr = wr, pi = wi;
-    for (std::size_t j = 1; j <= K + 2; ++j) {
-      const Bounded term = pi / exactly(static_cast<double>(j));
-      coefficient[j] = j % 2 == 1 ? term : -term;
-      const Bounded next_r = pr * wr - pi * wi, next_i = pr * wi + pi * wr;
-      pr = next_r;
-      pi = next_i;
-    }
-    // r^(K+1) by K multiplications, each within 2^-53 relative.
-    double tail = ratio;
-    for (std::size_t j = 0; j < K; ++j) tail *= ratio;
-    tail *= 1 + 0x1p-40;
-    Model a{{coefficient.begin(), coefficient.begin() + K + 1},
-            tail / (static_cast<double>(K + 1) * (1 - ratio)) * SumSlack};
-    Model a1{{}, tail / (z * (1 - ratio)) * SumSlack};
-    Model a2{{}, static_cast<double>(K + 2) * tail / (z * z * (1 - ratio) * (1 - ratio)) * SumSlack};
-    for (std::size_t j = 0; j <= K; ++j) {
-      a1.c.push_back(coefficient[j + 1] * exactly(static_cast<double>(j + 1)) / h);
-      a2.c.push_back(coefficient[j + 2] * exactly(static_cast<double>((j + 1) * (j + 2))) / (h * h));
-    }
+    std::optional<ClassModels> models = class_models(k.x, mid, half);
+    if (!models) return {false, 0, 0, 0};
+    const auto& [a, a1, a2] = *models;
     const Bounded y = k.y_sum, w = exactly(k.weight);
     add_to(p, times(a1, y));
     add_to(r, times(a, y));
@@ -204,5 +217,18 @@ FlatRegion flat_region(const Grouping& g, const Region& region, Budget& budget) 
   }
   return found;
 }
+
+namespace flat_internals {
+
+std::optional<ModelAt> class_model_at(double x, double mid, double half, int derivative, double t) {
+  const std::optional<ClassModels> models = class_models(x, mid, half);
+  if (!models) return std::nullopt;
+  const Model& m = derivative == 0 ? models->a : derivative == 1 ? models->a1 : models->a2;
+  Bounded value = exactly(0);
+  for (auto k = m.c.rbegin(); k != m.c.rend(); ++k) value = value * exactly(t) + *k;
+  return ModelAt{value, m.rem};
+}
+
+}  // namespace flat_internals
 
 }  // namespace dtaview::certified

@@ -10,8 +10,10 @@
 // the other.
 #pragma once
 
+#include <optional>
 #include <vector>
 
+#include "certify/bounded.h"
 #include "certify/budget.h"
 #include "certify/records.h"
 #include "certify/solve.h"
@@ -29,5 +31,17 @@ struct FlatRegion {
 
 // `region` within the search's range of b2, lo < hi.
 FlatRegion flat_region(const Grouping& g, const Region& region, Budget& budget);
+
+// For the tests: a class's model (x > 0) of a (derivative 0), a' (1) or a'' (2) about
+// mid, for the b2 of [mid - half, mid + half], at b2 = mid + half t (|t| <= 1, a double):
+// the polynomial's value with its bound, and the bound on the rest; nothing where the
+// piece is too wide for a model.
+namespace flat_internals {
+struct ModelAt {
+  Bounded value;
+  double rest;
+};
+std::optional<ModelAt> class_model_at(double x, double mid, double half, int derivative, double t);
+}  // namespace flat_internals
 
 }  // namespace dtaview::certified

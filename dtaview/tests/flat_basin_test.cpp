@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <vector>
 
 #include "certify/budget.h"
@@ -110,6 +112,39 @@ TEST(FlatBasin, MinimaOfARegion) {
     }
     // Within its share of the work limit, whatever it proves.
     EXPECT_LE(budget.used(), WorkLimit / 3) << c.name;
+  }
+}
+
+// A class's model at the ends of the widest piece it takes (r just below 1/4, or b2 down
+// to near 0) and inside it, against a, a' and a'' at 128 bits: the polynomial's value within its bound and the
+// rest's. The truncation after degree 20 is about 10^-14 of the values, far above the
+// double-double bounds: a rest bound left out or too small shows.
+TEST(FlatBasin, AClassModelHoldsOverItsPiece) {
+  struct Model {
+    double x, mid;
+  };
+  const Model models[] = {{0.5, 3000}, {10, 3000}, {1, 1}, {3, 0.01}, {1, 0.5}, {0x1p-100, 0x1p-90}};
+  for (const Model& c : models) {
+    // Pieces lie in b2 > 0: at most r = 1/4, and mid - half > 0.
+    const double widest = 0.2499 * std::sqrt(c.mid * c.mid + c.x * c.x);
+    const double half = std::fmin(widest, 0.99 * c.mid);
+    for (const double t : {-1.0, -0.5, 0.0, 0.75, 1.0}) {
+      // b2 = mid + half t, exactly at 128 bits.
+      const Real<128> b = Real<128>(c.mid) + Real<128>(half) * Real<128>(t), x = c.x;
+      const Real<128> den = b * b + x * x;
+      const Real<128> exact[] = {atan(x / b), -x / den, 2 * x * b / (den * den)};
+      for (int derivative = 0; derivative < 3; ++derivative) {
+        const std::optional<flat_internals::ModelAt> at =
+            flat_internals::class_model_at(c.x, c.mid, half, derivative, t);
+        ASSERT_TRUE(at.has_value()) << c.x << " " << c.mid;
+        const Real<128> value = Real<128>(at->value.value.hi) + Real<128>(at->value.value.lo);
+        const Real<128> off = abs(value - exact[derivative]);
+        EXPECT_LE(off, Real<128>(at->value.radius) + Real<128>(at->rest))
+            << "x " << c.x << " mid " << c.mid << " t " << t << " derivative " << derivative;
+      }
+    }
+    // Wider, no model.
+    EXPECT_FALSE(flat_internals::class_model_at(c.x, c.mid, 2 * widest, 0, 0).has_value()) << c.x;
   }
 }
 
