@@ -95,12 +95,6 @@ std::optional<CertifiedFit> bracketed(const Grouping& g, const Search& found, Bu
   return std::move(least->result.fit);
 }
 
-bool constants_made() {
-  // The search's and the approach's; each level makes its own on its first use.
-  make_constants<64>();
-  return true;
-}
-
 // The input's refusals, before any arithmetic; empty when there is none.
 std::string input_error(std::span<const double> x, std::span<const double> y) {
   if (x.size() != y.size()) return "x and y differ in length";
@@ -134,8 +128,6 @@ std::string input_error(std::span<const double> x, std::span<const double> y) {
 }  // namespace
 
 Certification certify(std::span<const double> x, std::span<const double> y, const std::function<bool()>& interrupted) {
-  static const bool ready = constants_made();
-  (void)ready;
   if (std::string e = input_error(x, y); !e.empty()) return {std::nullopt, std::move(e)};
   Budget budget(&interrupted);
   const auto out_of_budget = [&]() -> Certification {

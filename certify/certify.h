@@ -11,7 +11,7 @@
 // half-way point of its 11th digit is computed again at a higher precision; two basins
 // whose sums of squares cannot be told apart are compared at a higher precision. The work
 // is bounded (certify/budget.h), the same on every host. Pure: safe to call from several
-// threads at once (Boost's cached constants are made once, on the first call).
+// threads at once (Boost's cached constants are made once, before their first use).
 #pragma once
 
 #include <cstddef>

@@ -306,6 +306,7 @@ Point evaluate_at(const Scaled& s, double t, std::vector<double>& scratch, std::
       cost += 1;
     } else {
       cost += UnitsAt<64>;
+      constants_before_use<64>();
       const ScanReal z = s.x_binary[i].exact() / p.b2.exact();
       arctangents[i] = nearest_double(atan(z));
       quotients[i] = nearest_double(z);
@@ -561,7 +562,10 @@ std::optional<double> to_finite(const ScanReal& v) {
 }
 
 // b2 to three digits, for a message.
-std::string to_text(const ScanReal& v) { return v.str(3, std::ios_base::scientific); }
+std::string to_text(const ScanReal& v) {
+  constants_before_use<64>();
+  return v.str(3, std::ios_base::scientific);
+}
 
 // The whole change of h below the grid's lowest point: each |a_i'| <= b2 / |x_i| and |a|
 // is at least its value at that point p, so h changes by at most b2(p) |1/x| / |a(p)|.

@@ -72,11 +72,17 @@ inline void set_level(CertifiedFit& fit) {
 
 // Boost keeps the constants its functions use (pi for the arctangent, ln 2 for the
 // exponential) in statics made on first use, per thread where the compiler has
-// thread-local storage but shared under MinGW. Each is made once, before its first use,
-// under the guard of a function-local static (certify's for 64 bits, certify_level's for
-// its own precision): only read afterwards, safe from several threads on every host.
+// thread-local storage but shared under MinGW. Each precision's are made once, by
+// constants_before_use<Bits>() under the guard of a function-local static, before any
+// of its functions runs: only read afterwards, safe from several threads on every host.
+// A file the double-double bracket decides costs no multiprecision constant at all.
 template <unsigned Bits>
 void make_constants();
+template <unsigned Bits>
+void constants_before_use() {
+  static const bool made = (make_constants<Bits>(), true);
+  (void)made;
+}
 extern template void make_constants<64>();
 extern template void make_constants<128>();
 extern template void make_constants<256>();

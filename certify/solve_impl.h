@@ -286,10 +286,7 @@ template <unsigned Bits>
 LevelResult certify_level(const Grouping& g, const Start& start, const Region& region, int guard, Budget& budget) {
   using F = Real<Bits>;
   using K = LevelResult::Kind;
-  // This precision's constants, made on its first use under the guard of a static (see
-  // make_constants): a file that never needs 512 bits costs no 512-bit pi.
-  static const bool constants = (make_constants<Bits>(), true);
-  (void)constants;
+  constants_before_use<Bits>();  // a file that never needs 512 bits costs no 512-bit pi
   Solution<F> s = converge<Bits>(records_at<F>(g), F(start.b1), F(start.b2), budget);
   if (s.kind == Solution<F>::Kind::OutOfBudget) return {K::OutOfBudget, "", {}, 0};
   if (s.kind == Solution<F>::Kind::Unproved) return {K::Unproved, s.reason, {}, 0};
