@@ -73,6 +73,14 @@ std::optional<double> nearest_of(const Bounded& v) {
 // rule). Above N = 10^digits, the carry, they are coarser: the same test holds them. Each test takes w.hi, with |w.lo|, one rounding of 1/2 +- w.hi
 // (2^-53, or 2^-49 with the factor 10) and eps rounded up all added to R, the sum
 // itself rounded up.
+std::optional<double> decide_nearest(const Bounded& v) {
+  if (!(v.radius < HUGE_VAL)) return std::nullopt;
+  if (v.value.hi == 0) return v.value.lo == 0 && v.radius == 0 ? std::optional<double>(0.0) : std::nullopt;
+  const double magnitude = std::fabs(v.value.hi);
+  if (!(magnitude >= DecidedLeast && magnitude <= DecidedGreatest)) return std::nullopt;
+  return nearest_of(v);
+}
+
 std::optional<DecidedValue> decide(const Bounded& v, int digits, int guard) {
   if (digits < 1 || digits > DecidedMostDigits || guard < 0 || guard > DecidedMostGuard) return std::nullopt;
   if (!(v.radius < HUGE_VAL)) return std::nullopt;
@@ -84,8 +92,7 @@ std::optional<DecidedValue> decide(const Bounded& v, int digits, int guard) {
     return DecidedValue{text + "E+00", 0.0};
   }
   const double magnitude = std::fabs(hi);
-  if (!(magnitude >= DecidedLeast && magnitude <= DecidedGreatest)) return std::nullopt;
-  const std::optional<double> nearest = nearest_of(v);
+  const std::optional<double> nearest = decide_nearest(v);
   if (!nearest) return std::nullopt;
 
   const bool negative = hi < 0;

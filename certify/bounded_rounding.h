@@ -32,4 +32,8 @@ inline constexpr int DecidedMostDigits = 15, DecidedMostGuard = 15;
 // 0..15.
 std::optional<DecidedValue> decide(const Bounded& v, int digits, int guard);
 
+// The double nearest the exact value of v alone, decided as decide() decides it (an exact
+// 0, or a magnitude within DecidedLeast..DecidedGreatest); std::nullopt otherwise.
+std::optional<double> decide_nearest(const Bounded& v);
+
 }  // namespace dtaview::certified

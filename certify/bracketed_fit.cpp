@@ -85,13 +85,6 @@ Bounded magnitude_of(const Bounded& v) {
   return {{top / 2, 0}, top / 2 * RadiusSlack};
 }
 
-// The double nearest the exact value, where the whole bound rounds to it.
-std::optional<double> nearest_of(const Bounded& v) {
-  std::optional<DecidedValue> d = decide(v, 1, 0);
-  if (!d) return std::nullopt;
-  return d->nearest;
-}
-
 // The values at the minimum, from the sums over the bracket (b1 = R / Q at its best).
 struct Values {
   Bounded b1, b2, sd1, sd2, rss, rsd, correlation, rate;
@@ -119,19 +112,15 @@ Values values_of(const Classes& c, const SumsAt& s, const Bounded& b2) {
 
 std::optional<LevelResult> result_of(const Values& v, long records, int guard) {
   const Bounded* values[] = {&v.b1, &v.b2, &v.sd1, &v.sd2, &v.rss, &v.rsd};
+  static_assert(std::size(values) == std::size(CertifiedFields));
   CertifiedFit fit{};
-  double CertifiedFit::*const nearest[] = {&CertifiedFit::b1, &CertifiedFit::b2, &CertifiedFit::sd1,
-                                           &CertifiedFit::sd2, &CertifiedFit::rss, &CertifiedFit::rsd};
-  std::string CertifiedFit::*const texts[] = {&CertifiedFit::b1_text, &CertifiedFit::b2_text,
-                                              &CertifiedFit::sd1_text, &CertifiedFit::sd2_text,
-                                              &CertifiedFit::rss_text, &CertifiedFit::rsd_text};
   for (std::size_t i = 0; i < std::size(values); ++i) {
     std::optional<DecidedValue> d = decide(*values[i], CertifiedDigits, guard);
     if (!d) return std::nullopt;
-    fit.*texts[i] = std::move(d->text);
-    fit.*nearest[i] = d->nearest;
+    fit.*CertifiedFields[i].text = std::move(d->text);
+    fit.*CertifiedFields[i].nearest = d->nearest;
   }
-  const std::optional<double> correlation = nearest_of(v.correlation), rate = nearest_of(v.rate);
+  const std::optional<double> correlation = decide_nearest(v.correlation), rate = decide_nearest(v.rate);
   if (!correlation || !rate) return std::nullopt;
   fit.correlation = *correlation;
   fit.convergence_rate = *rate;

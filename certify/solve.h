@@ -63,6 +63,17 @@ inline void set_starts(CertifiedFit& fit) {
   fit.start1[1] = decimal_text(times(b2_start, 10));
 }
 
+// The six certified values' fields, in the printed order: the double nearest each and
+// its text.
+struct CertifiedField {
+  double CertifiedFit::*nearest;
+  std::string CertifiedFit::*text;
+};
+inline constexpr CertifiedField CertifiedFields[] = {
+    {&CertifiedFit::b1, &CertifiedFit::b1_text},   {&CertifiedFit::b2, &CertifiedFit::b2_text},
+    {&CertifiedFit::sd1, &CertifiedFit::sd1_text}, {&CertifiedFit::sd2, &CertifiedFit::sd2_text},
+    {&CertifiedFit::rss, &CertifiedFit::rss_text}, {&CertifiedFit::rsd, &CertifiedFit::rsd_text}};
+
 // The level of difficulty from the convergence rate.
 inline void set_level(CertifiedFit& fit) {
   fit.difficulty = fit.convergence_rate < LowerDifficulty     ? "Lower"

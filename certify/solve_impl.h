@@ -251,17 +251,12 @@ template <unsigned Bits>
 bool certify_values(const Solution<Real<Bits>>& s, const Deviations<Real<Bits>>& v, int guard, CertifiedFit& fit) {
   using F = Real<Bits>;
   const F* values[] = {&s.b1, &s.b2, &v.sd1, &v.sd2, &v.rss, &v.rsd};
-  double CertifiedFit::*const nearest[] = {&CertifiedFit::b1, &CertifiedFit::b2, &CertifiedFit::sd1,
-                                           &CertifiedFit::sd2, &CertifiedFit::rss, &CertifiedFit::rsd};
-  std::string CertifiedFit::*const texts[] = {&CertifiedFit::b1_text, &CertifiedFit::b2_text,
-                                              &CertifiedFit::sd1_text, &CertifiedFit::sd2_text,
-                                              &CertifiedFit::rss_text, &CertifiedFit::rsd_text};
-  static_assert(std::size(values) == std::size(nearest) && std::size(values) == std::size(texts));
+  static_assert(std::size(values) == std::size(CertifiedFields));
   for (std::size_t i = 0; i < std::size(values); ++i) {
     std::optional<std::string> text = certified_text<Bits>(*values[i], guard);
     if (!text) return false;
-    fit.*texts[i] = std::move(*text);
-    fit.*nearest[i] = nearest_double(*values[i]);
+    fit.*CertifiedFields[i].text = std::move(*text);
+    fit.*CertifiedFields[i].nearest = nearest_double(*values[i]);
   }
   return true;
 }

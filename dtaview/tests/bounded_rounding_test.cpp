@@ -192,5 +192,29 @@ TEST(BoundedRounding, IntervalsAgreeWithTheirEnds) {
   EXPECT_LE(undecided, agreeing / 100) << "of " << agreeing << " intervals whose ends agree";
 }
 
+// The nearest double alone: decided where its digits would not be (a value half way at
+// one digit), refused outside decide's range or where the interval holds a half-way
+// point between doubles.
+TEST(BoundedRounding, NearestAloneIsDecidedWithoutTheDigits) {
+  struct Case {
+    Bounded v;
+    std::optional<double> nearest;
+  };
+  const Case cases[] = {
+      {{{0.25, 0}, 0x1p-80}, 0.25},
+      {{{-0.25, 0x1p-60}, 0x1p-80}, -0.25},
+      {{{0.0, 0}, 0}, 0.0},
+      {{{0.0, 0}, 0x1p-900}, std::nullopt},
+      {{{1e-300, 0}, 0}, std::nullopt},
+      {{{1.0, 0x1p-53}, 0x1p-70}, std::nullopt},  // 1 + 2^-53 -+ 2^-70: the half-way point to the next double
+      {{{1.0, 0x1p-54}, 0x1p-70}, 1.0},
+      {{{1.0, 0}, HUGE_VAL}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decide_nearest(c.v), c.nearest) << c.v.value.hi << " " << c.v.value.lo << " " << c.v.radius;
+  }
+  EXPECT_FALSE(decide({{0.25, 0}, 0x1p-80}, 1, 0));  // 2.5E-01 to one digit: half way
+}
+
 }  // namespace
 }  // namespace dtaview
