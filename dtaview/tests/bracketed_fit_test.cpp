@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "certify/certify.h"
+#include "certify/precision.h"
+#include "certify/slope_sums.h"
 #include "certify/records.h"
 #include "certify/search.h"
 #include "certify/solve_impl.h"
@@ -152,6 +154,40 @@ TEST(BracketedFit, LeavesToTheLevelsWhatItCannotDecide) {
     const Certification c = certify(k.columns.x, k.columns.y);
     ASSERT_TRUE(c.fit) << k.why << ": " << c.error;
     EXPECT_EQ(c.fit->precision_bits, k.bits) << k.why;
+  }
+}
+
+// Each class's arctangent and its first two derivatives in b2, made at a bracket's lower
+// end and widened over it, hold their exact values at every b2 of it: the bracket wide
+// enough here (2^-20 of b2) for the widening, not the double-double rounding, to decide,
+// and each size of x against b2 (far below, near the largest a'' at x = b2 / sqrt 3,
+// above) where a bound is tight.
+TEST(BracketedFit, WidenedValuesHoldOverTheBracket) {
+  using R = Real<256>;
+  const std::vector<double> x = {1e-3, 0.05773502691896258, 0.1, 0.3, 7, 1e4};
+  for (const double b : {0.1, 3.0e-7, 2.5e5}) {
+    // x scaled with b, so that x / b is the same in each case.
+    std::vector<double> xs;
+    for (const double v : x) xs.push_back(v / 0.1 * b);
+    const Classes cs = classes_of(group_records(xs, std::vector<double>(xs.size(), 1.0)));
+    const DoubleDouble b_lo{b, 0};
+    const double width = b * 0x1p-20;
+    const DoubleDouble b_hi = b_lo + DoubleDouble{width, 0};
+    const std::vector<ClassAt> at = widened(cs, classes_at(cs, b_lo, true), b_lo, b_hi, width);
+    for (const double t : {0.0, 0.5, 1.0}) {
+      const R b2 = R(b) + R(width) * t;
+      for (std::size_t i = 0; i < at.size(); ++i) {
+        const R xi(cs.classes[i].x);
+        const R d = b2 * b2 + xi * xi;
+        const R exact[] = {atan(xi / b2), -xi / d, 2 * xi * b2 / (d * d)};
+        const Bounded* got[] = {&at[i].a, &at[i].a1, &at[i].a2};
+        for (std::size_t k = 0; k < 3; ++k) {
+          const R off = abs(exact[k] - (R(got[k]->value.hi) + R(got[k]->value.lo)));
+          EXPECT_LE(off, R(got[k]->radius)) << "b2 " << b << " + " << t << " of the bracket, x " << cs.classes[i].x
+                                            << ", derivative " << k;
+        }
+      }
+    }
   }
 }
 
